@@ -1,0 +1,58 @@
+#pragma once
+// TMaster: the controller of one run. It owns the test bank and the session
+// protocol in memory, knows the station, the participant and both files,
+// holds the current step and logs every change of step into the protocol,
+// saving it at once so that a broken session resumes where it stood.
+
+#include <cstdint>
+#include <string>
+
+#include "Clock.h"
+#include "storage/Banker.h"
+#include "storage/Header.h"
+
+// Step codes: the screen to be shown next.
+inline constexpr std::int32_t kStepOver = 0;
+inline constexpr std::int32_t kStepRegistration = 11;
+inline constexpr std::int32_t kStepQuestion1 = 21;
+inline constexpr std::int32_t kStepQuestion2 = 22;
+inline constexpr std::int32_t kStepTest = 31;
+
+class TMaster {
+ public:
+  explicit TMaster(const TClock& clock);
+  TMaster(const TMaster&) = delete;
+  TMaster& operator=(const TMaster&) = delete;
+
+  // Records the change from step oldStep to newStep in the step sections and
+  // "Info"/"Step", saves the protocol, then sets Step. Throws EProgramError
+  // when the protocol cannot be saved; Step then keeps its old value.
+  void LogStep(std::int32_t oldStep, std::int32_t newStep);
+
+  // The current local time as "yyyy.mm.dd hh:nn:ss".
+  std::string TimeStamp() const;
+
+  // Store to and from ProtFile with the protocol key.
+  bool SaveProtocol() const;
+  bool LoadProtocol();
+
+  const TClock& Clock() const { return clock_; }
+
+  TBank Bank;
+  TMemFile Store;
+  std::string BankFile;
+  std::int32_t Host = 0;
+  std::int32_t User = 0;
+  std::string ProtFile;
+  std::int32_t Step = kStepOver;
+
+  // Working values of the test window and the result pages.
+  std::int32_t Clip = 0;         // current position: 0 instruction, 1.. tasks
+  std::uint32_t TimeBase = 0;    // tick count from which the session clock counts
+  std::uint32_t SaveTick = 0;    // tick count of the last periodic save
+  TTask* Task = nullptr;         // current task, cleared at every change of position
+  TQues* Ques = nullptr;         // current variant, likewise
+
+ private:
+  const TClock& clock_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Writes ".tst" test banks: the inverse of TBank::Load, for the authors'
+// tools and for tests.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Banker.h"
+#include "Header.h"
+
+// Lays out a bank file: the header store compressed and scrambled with key,
+// its length in front, then data (the instruction picture block followed by
+// the variants' blocks).
+bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t key,
+                  std::string& out);
+
+// Builds the bank file of source with the password key. source holds the
+// header values, and the pictures as uncompressed BMP files: the instruction
+// in Director, each variant's in its Picture. The writer compresses them and
+// computes "Counter", "Number", "Director", "Offset" and "Length".
+bool WriteBank(const TBank& source, std::int32_t key, std::string& out);

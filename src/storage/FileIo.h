@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file and positioned file access for the storage code. Every routine
+// reports success or failure and never throws.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads the whole file into out. Fails when it cannot be opened or read, or
+// when it is larger than limit bytes (out is then left empty).
+bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limit);
+
+// Replaces the file at path by data so that the file on disk is always either
+// the old one or the new one, whole: the bytes go to a temporary file in the
+// same folder, are flushed to disk, and the temporary file is renamed over
+// path, then the folder is flushed. On failure the old file is untouched and
+// the temporary file is removed.
+bool WriteFileAtomically(const std::string& path, std::string_view data);
+
+// A file opened for reading at chosen positions; closed by the destructor.
+class TReadFile {
+ public:
+  explicit TReadFile(const std::string& path);
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Size in bytes, or -1 when it cannot be told.
+  std::int64_t Size() const;
+  // Reads exactly size bytes at offset into out; false when fewer come.
+  bool ReadAt(std::int64_t offset, std::size_t size, std::string& out) const;
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,169 @@
+#include "Header.h"
+
+#include <charconv>
+
+#include "Cp1251.h"
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseHex(std::string_view digits, std::int32_t& value) {
+  if (digits.empty()) return false;
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) return false;
+    v = v << 4 | static_cast<unsigned>(d);
+    if (v > 0xFFFFFFFFu) return false;
+  }
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return true;
+}
+
+bool ParseDecimal(std::string_view digits, bool negative, std::int32_t& value) {
+  if (digits.empty()) return false;
+  std::int64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// The key of a line is the text before its first "="; a line without "=" has none.
+bool LineHasKey(const std::string& line, std::string_view key) {
+  return line.size() > key.size() && line[key.size()] == '=' &&
+         SameText(std::string_view(line).substr(0, key.size()), key) &&
+         key.find('=') == std::string_view::npos;
+}
+
+std::size_t FindLine(const TMemFile::TSection& section, std::string_view key) {
+  for (std::size_t i = 0; i < section.Lines.size(); ++i)
+    if (LineHasKey(section.Lines[i], key)) return i;
+  return section.Lines.size();
+}
+
+}  // namespace
+
+bool TryParseInteger(std::string_view text, std::int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  text.remove_prefix(i);
+  if (text.empty()) return false;
+  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') return ParseHex(text.substr(1), value);
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return ParseHex(text.substr(2), value);
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || text[0] == '-') text.remove_prefix(1);
+  return ParseDecimal(text, negative, value);
+}
+
+std::size_t TMemFile::LowerBound(std::string_view name) const {
+  std::size_t lo = 0, hi = sections_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (CompareText(sections_[mid].Name, name) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+std::size_t TMemFile::FindSection(std::string_view name, std::size_t& remembered) const {
+  if (remembered < sections_.size() && SameText(sections_[remembered].Name, name))
+    return remembered;
+  const std::size_t pos = LowerBound(name);
+  if (pos < sections_.size() && CompareText(sections_[pos].Name, name) == 0) {
+    remembered = pos;
+    return pos;
+  }
+  return kNone;
+}
+
+std::size_t TMemFile::InsertSection(std::string_view name) {
+  const std::size_t pos = LowerBound(name);
+  sections_.insert(sections_.begin() + static_cast<std::ptrdiff_t>(pos),
+                   TSection{std::string(name), {}});
+  lastRead_ = lastWrite_ = pos;
+  return pos;
+}
+
+std::string TMemFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view def) const {
+  const std::size_t s = FindSection(section, lastRead_);
+  if (s == kNone) return std::string(def);
+  const TSection& sec = sections_[s];
+  const std::size_t l = FindLine(sec, key);
+  if (l == sec.Lines.size()) return std::string(def);
+  return sec.Lines[l].substr(key.size() + 1);
+}
+
+std::int32_t TMemFile::ReadInteger(std::string_view section, std::string_view key,
+                                   std::int32_t def) const {
+  std::int32_t value = 0;
+  return TryParseInteger(ReadString(section, key, {}), value) ? value : def;
+}
+
+void TMemFile::WriteString(std::string_view section, std::string_view key,
+                           std::string_view value) {
+  std::size_t s = FindSection(section, lastWrite_);
+  if (s == kNone) s = InsertSection(section);
+  TSection& sec = sections_[s];
+  const std::size_t l = FindLine(sec, key);
+  if (l != sec.Lines.size()) sec.Lines.erase(sec.Lines.begin() + static_cast<std::ptrdiff_t>(l));
+  std::string line;
+  line.reserve(key.size() + 1 + value.size());
+  line.append(key).append(1, '=').append(value);
+  sec.Lines.push_back(std::move(line));
+}
+
+void TMemFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  WriteString(section, key, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+}
+
+void TMemFile::Clear() {
+  sections_.clear();
+  lastRead_ = lastWrite_ = kNone;
+}
+
+void TMemFile::SaveToStream(std::string& stream) const {
+  for (const TSection& sec : sections_) {
+    stream.append(sec.Name).append(1, kSectionMark);
+    for (const std::string& line : sec.Lines) stream.append(line).append(1, kLineMark);
+  }
+}
+
+void TMemFile::LoadFromStream(std::string_view bytes) {
+  Clear();
+  std::size_t start = 0;
+  std::size_t current = kNone;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kSectionMark) {
+      const std::string_view name = bytes.substr(start, i - start);
+      const std::size_t existing = FindSection(name, lastWrite_);
+      if (existing != kNone) {
+        sections_[existing] = TSection{std::string(name), {}};
+        lastRead_ = lastWrite_ = current = existing;
+      } else {
+        current = InsertSection(name);
+      }
+      start = i + 1;
+    } else if (bytes[i] == kLineMark) {
+      if (current != kNone) sections_[current].Lines.emplace_back(bytes.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+}

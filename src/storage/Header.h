@@ -1,0 +1,64 @@
+#pragma once
+// TMemFile: the record store that holds the session protocol and a test
+// bank's header. Sections of "key=value" lines; section and key names are
+// case-insensitive (Windows-1251 rules); sections are kept sorted.
+//
+// Serialised form (no header, count or terminator):
+//   store   := section*
+//   section := name 0x01 line*
+//   line    := key "=" value 0x02
+// Loading: 0x01 closes a section name (an existing section of that name is
+// replaced by the new, empty one); 0x02 closes a line of the current section
+// (dropped when there is none yet); bytes after the last marker are ignored.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr char kSectionMark = 0x01;
+inline constexpr char kLineMark = 0x02;
+
+// The integer text rule: leading blanks, then an optional "+" or "-" with
+// decimal digits, or a hexadecimal form ("$", "x", "X", "0x" or "0X" and hex
+// digits, all 32 bits usable); nothing may follow; the value must fit a
+// signed 32-bit integer. Returns false for anything else, the empty text too.
+bool TryParseInteger(std::string_view text, std::int32_t& value);
+
+class TMemFile {
+ public:
+  struct TSection {
+    std::string Name;
+    std::vector<std::string> Lines;
+  };
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t def) const;
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+  void Clear();
+
+  // Appends the serialised store to stream.
+  void SaveToStream(std::string& stream) const;
+  // Replaces the whole content by the sections parsed from bytes.
+  void LoadFromStream(std::string_view bytes);
+
+  // All sections in their sorted order, for readers that list a store.
+  const std::vector<TSection>& Sections() const { return sections_; }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Position of the section named name, or kNone; the remembered position
+  // of the last lookup of the same kind is tried first.
+  std::size_t FindSection(std::string_view name, std::size_t& remembered) const;
+  // Binary search: the position of name, or where it would be inserted.
+  std::size_t LowerBound(std::string_view name) const;
+  std::size_t InsertSection(std::string_view name);
+
+  std::vector<TSection> sections_;
+  mutable std::size_t lastRead_ = kNone;
+  std::size_t lastWrite_ = kNone;
+};

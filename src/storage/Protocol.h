@@ -1,0 +1,28 @@
+#pragma once
+// The session protocol on disk: the record store serialised, compressed and
+// scrambled (no header or checksum of our own), one file per station and
+// participant, "%.3d-%.3d.p" in the current folder.
+//
+// A saved protocol is the zlib stream 0x78 0x9C ... Adler-32 of the store's
+// bytes, every byte i XORed with byte (i mod 4) of the key.
+
+#include <cstdint>
+#include <string>
+
+#include "Header.h"
+
+inline constexpr std::uint32_t ProtocolKey = 6270143;
+
+// Protocols larger than this are not read: a real one stays far below it.
+inline constexpr std::uint64_t kProtocolFileLimit = 64u << 20;
+
+// "%.3d-%.3d.p" of station and participant, e.g. 005-017.p.
+std::string ProtocolFileName(std::int32_t host, std::int32_t user);
+// The folder with a trailing separator added when it lacks one, then the name.
+std::string ProtocolPath(const std::string& folder, std::int32_t host, std::int32_t user);
+
+// Writes store to path as a packed file. The old file is replaced only by a
+// complete new one; true only when the new file is safely on disk.
+bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key);
+// Replaces store by the packed file at path. On failure store is unchanged.
+bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key);

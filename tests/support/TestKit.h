@@ -1,0 +1,42 @@
+#pragma once
+// Helpers for the tests: a temporary folder removed afterwards, small
+// bitmaps, banks built with the project's own bank writer, file surgery.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "storage/Banker.h"
+
+// A fresh folder under the system's temporary folder, removed with its
+// content when the object goes.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// A 24-bit Windows bitmap file of the given size, filled from seed.
+std::string MakeBitmap(int width, int height, std::uint8_t seed);
+
+// A bank of tasks x variants, every field set to a value that tells it apart
+// (see the definition), with small pictures; Director and each Picture hold
+// uncompressed bitmaps, ready for WriteBank.
+TBank MakeSourceBank(int tasks, int variants);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Little-endian 32-bit integer at offset of bytes.
+void PutInt32(std::string& bytes, std::size_t offset, std::int32_t value);
+
+// Text of cp1251 bytes from a UTF-8 literal, for fixtures.
+std::string Cp(std::string_view utf8);
