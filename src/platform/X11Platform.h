@@ -1,0 +1,26 @@
+#pragma once
+// The platform of a Linux station: X11 for the bell and the keyboard layouts
+// (when the program runs on an X server), the kernel for the system facts.
+
+#include "Platform.h"
+
+class X11Platform : public TPlatform {
+ public:
+  TLocalTime Now() const override { return clock_.Now(); }
+  std::uint32_t Ticks() const override { return clock_.Ticks(); }
+
+  bool Beep() override;
+  void MessageBeep() override;
+  bool ActiveLayoutName(std::string& name) override;
+  bool ActivateNextLayout() override;
+  std::int32_t VersionWord() override;
+  std::int32_t MemSize() override;
+  std::int32_t DriveType(const std::string& path) override;
+
+ private:
+  TSystemClock clock_;
+};
+
+// The layout name ("00000419") for an XKB layout ("ru"); "00000000" when the
+// layout has no such number.
+std::string LayoutNameOf(const std::string& xkbLayout);

@@ -1,0 +1,67 @@
+#include "ModalForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "KemBtn.h"
+#include "Style.h"
+
+TModalForm::TModalForm(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  setModal(true);
+  setFont(FormFont());
+  qApp->installEventFilter(this);
+}
+
+TModalForm::~TModalForm() { qApp->removeEventFilter(this); }
+
+void TModalForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+
+void TModalForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TModalForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+bool TModalForm::FormKeyDown(QKeyEvent*) { return false; }
+
+TKemBtn* TModalForm::FirstCancelButton() const {
+  for (TKemBtn* button : findChildren<TKemBtn*>())
+    if (button->IsCancel() && button->isVisible() && button->isEnabled()) return button;
+  return nullptr;
+}
+
+bool TModalForm::HandleDialogKey(QKeyEvent* event) {
+  if (event->modifiers() & ~Qt::KeypadModifier) return false;
+  TKemBtn* target = nullptr;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    target = qobject_cast<TKemBtn*>(focusWidget());
+    if (target == nullptr && defaultButton_ && defaultButton_->isVisible() &&
+        defaultButton_->isEnabled())
+      target = defaultButton_;
+  } else if (event->key() == Qt::Key_Escape) {
+    target = FirstCancelButton();
+  }
+  if (target == nullptr) return false;
+  target->click();
+  return true;
+}
+
+bool TModalForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  // Only keys meant for this form, while it is the active modal form, and
+  // only at their first delivery (an unused key travels on to the parents).
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+  if (watched != target || target->window() != this ||
+      QApplication::activeModalWidget() != this)
+    return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  return HandleDialogKey(key) || FormKeyDown(key);
+}
