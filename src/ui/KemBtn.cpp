@@ -1,7 +1,7 @@
 #include "KemBtn.h"
 
 #include <QDialog>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -26,14 +26,6 @@ QColor TKemBtn::CaptionColor() const {
 void TKemBtn::CloseFormWithResult() {
   if (modalResult_ == 0) return;
   if (auto* form = qobject_cast<QDialog*>(window())) form->done(modalResult_);
-}
-
-void TKemBtn::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A quick second click presses the button again instead of being lost.
-  QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
-                    event->globalPosition(), event->button(), event->buttons(),
-                    event->modifiers(), event->pointingDevice());
-  mousePressEvent(&press);
 }
 
 void TKemBtn::changeEvent(QEvent* event) {

@@ -24,8 +24,9 @@ class TKemBtn : public QPushButton {
   int ModalResult() const { return modalResult_; }
 
  protected:
+  // A double click needs no handler: the widget's default takes it as a
+  // second press, so a quick second click presses the button again.
   void paintEvent(QPaintEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
