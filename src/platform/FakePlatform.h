@@ -21,6 +21,8 @@ class FakePlatform : public TPlatform {
   bool ActiveLayoutName(std::string& name) override;
   bool ActivateNextLayout() override;
 
+  bool InputLocked() override { return inputLocked; }
+  bool OnPrivateDesktop() override { return privateDesktop; }
   std::int32_t VersionWord() override { return versionWord; }
   std::int32_t MemSize() override { return memSize; }
   std::int32_t DriveType(const std::string&) override { return driveType; }
@@ -32,6 +34,8 @@ class FakePlatform : public TPlatform {
   std::vector<std::string> layouts{"00000409", "00000419"};  // installed, in cycle order
   std::size_t activeLayout = 0;
   int layoutSwitches = 0;
+  bool inputLocked = true;
+  bool privateDesktop = true;
   std::int32_t versionWord = 0x00010006;
   std::int32_t memSize = 536870912;
   std::int32_t driveType = kDriveFixed;

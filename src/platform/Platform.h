@@ -31,6 +31,12 @@ class TPlatform : public TClock {
   // Makes the next installed layout active; false when that fails.
   virtual bool ActivateNextLayout() = 0;
 
+  // Whether the lock-down holds: the task-switching keys are withheld from
+  // the desktop ("InpMode"), and the forms stand on the program's own
+  // backdrop ("Desktop").
+  virtual bool InputLocked() = 0;
+  virtual bool OnPrivateDesktop() = 0;
+
   // System facts recorded when a protocol is created.
   virtual std::int32_t VersionWord() = 0;
   virtual std::int32_t MemSize() = 0;

@@ -13,6 +13,9 @@ class X11Platform : public TPlatform {
   void MessageBeep() override;
   bool ActiveLayoutName(std::string& name) override;
   bool ActivateNextLayout() override;
+  // The lock-down arrives with the locker; until then neither holds.
+  bool InputLocked() override { return false; }
+  bool OnPrivateDesktop() override { return false; }
   std::int32_t VersionWord() override;
   std::int32_t MemSize() override;
   std::int32_t DriveType(const std::string& path) override;

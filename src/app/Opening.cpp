@@ -1,0 +1,117 @@
+#include "Opening.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+
+#include "storage/Catalogue.h"
+#include "storage/Cp1251.h"
+
+namespace {
+
+std::vector<std::string> ListWithEnding(const std::string& folder, const std::string& ending) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > ending.size() &&
+        SameText(std::string_view(name).substr(name.size() - ending.size()), ending))
+      names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// Characters first..first+2 of name as an integer, 0 when not a number.
+int ThreeDigits(const std::string& name, std::size_t first) {
+  if (name.size() < first + 3) return 0;
+  int value = 0;
+  for (std::size_t i = first; i < first + 3; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    value = value * 10 + (name[i] - '0');
+  }
+  return value;
+}
+
+std::string Prefix(const TMaster& m) { return "Обнаружен одноимённый файл\n" + m.ProtFile + "\n"; }
+
+}  // namespace
+
+std::vector<std::string> ListTestNames(const std::string& folder) {
+  std::vector<std::string> names = ListWithEnding(folder, ".tst");
+  for (std::string& name : names) name.resize(name.size() - 4);
+  return names;
+}
+
+std::vector<std::string> ListProtocolNames(const std::string& folder) {
+  return ListWithEnding(folder, ".p");
+}
+
+TProposal ProposeNumbers(const std::vector<std::string>& protocolNames) {
+  int s = 1, m = 0;
+  for (const std::string& file : protocolNames) {
+    const std::string name = file.substr(0, file.rfind('.'));
+    const int a = ThreeDigits(name, 0);
+    const int b = ThreeDigits(name, 4);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.3d-%.3d", a, b);
+    if (name != expected) continue;
+    if (a > s && b > 0) {
+      s = a;
+      m = 0;
+    }
+    if (a == s && b > m) m = b;
+  }
+  return TProposal{s % 1000, (m + 1) % 1000};
+}
+
+void RecordNewSession(TMaster& master, TPlatform& platform) {
+  TMemFile& s = master.Store;
+  const TBank& b = master.Bank;
+  s.Clear();
+  s.WriteInteger(sec::kInfo, key::kVersion, kProtocolVersion);
+  s.WriteInteger(sec::kInfo, key::kWindows, platform.VersionWord());
+  s.WriteInteger(sec::kInfo, key::kMemSize, platform.MemSize());
+  s.WriteInteger(sec::kInfo, key::kInpMode, platform.InputLocked() ? 1 : 0);
+  s.WriteInteger(sec::kInfo, key::kDesktop, platform.OnPrivateDesktop() ? 1 : 0);
+  s.WriteInteger(sec::kInfo, key::kTestDev, platform.DriveType(master.BankFile));
+  s.WriteInteger(sec::kInfo, key::kProtDev, platform.DriveType(master.ProtFile));
+  s.WriteInteger(sec::kInfo, key::kHost, master.Host);
+  s.WriteInteger(sec::kInfo, key::kUser, master.User);
+  s.WriteInteger(sec::kBank, key::kSubject, b.Subject);
+  s.WriteString(sec::kBank, key::kComment, b.Comment);
+  s.WriteInteger(sec::kBank, key::kCounter, b.Counter);
+  s.WriteInteger(sec::kTest, key::kPassWord, b.PassWord);
+  s.WriteInteger(sec::kTest, key::kFormular, b.Formular);
+  s.WriteInteger(sec::kTest, key::kQuestion, b.Question);
+  s.WriteInteger(sec::kTest, key::kDirector, static_cast<std::int32_t>(b.Director.size()));
+  s.WriteInteger(sec::kTest, key::kExchange, b.Exchange);
+  s.WriteInteger(sec::kTest, key::kProgress, b.Progress);
+  s.WriteInteger(sec::kTest, key::kMaxiTime, b.MaxiTime);
+  s.WriteInteger(sec::kTest, key::kMiniTask, b.MiniTask);
+  s.WriteInteger(sec::kTest, key::kStdError, b.StdError);
+  std::string applicant;
+  Utf8ToCp1251("11 кл. (абитур.)", applicant);
+  if (b.Comment.find(applicant) != std::string::npos) master.Bank.FinScore = 1;
+  s.WriteInteger(sec::kTest, key::kRawScore, b.RawScore);
+  s.WriteInteger(sec::kTest, key::kFinScore, master.Bank.FinScore);
+}
+
+std::string CheckResumption(const TMaster& m) {
+  const TMemFile& s = m.Store;
+  if (s.ReadInteger(sec::kBank, key::kSubject, 0) != m.Bank.Subject)
+    return Prefix(m) + "с другим кодом предмета.";
+  if (s.ReadString(sec::kBank, key::kComment, "") != m.Bank.Comment)
+    return Prefix(m) + "с другим комментарием к банку.";
+  if (s.ReadInteger(sec::kInfo, key::kHost, 0) != m.Host)
+    return Prefix(m) + "с другим пунктом тестирования.";
+  if (s.ReadInteger(sec::kInfo, key::kUser, 0) != m.User)
+    return Prefix(m) + "с другим номером участника.";
+  return {};
+}
+
+std::string ResumeQuestion(const TMaster& m) {
+  return Prefix(m) + Cp1251ToUtf8(m.Store.ReadString(sec::kFormular, key::kFio, "")) + "\n" +
+         "Продолжить сеанс тестирования?";
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The work of the session opening form that needs no window: the list of
+// tests, the proposed station and participant numbers, a new protocol's
+// first sections, and the identity checks of a protocol being resumed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Master.h"
+#include "platform/Platform.h"
+
+// Names (without ".tst") of the test bank files in folder, unsorted.
+std::vector<std::string> ListTestNames(const std::string& folder);
+
+// Names of the files in folder that end in ".p".
+std::vector<std::string> ListProtocolNames(const std::string& folder);
+
+struct TProposal {
+  std::int32_t Host = 1;
+  std::int32_t User = 1;
+};
+
+// The highest station that already has protocols (or 1), and the participant
+// after the highest one of that station, both modulo 1000. Only names of the
+// exact form "NNN-NNN.p" count.
+TProposal ProposeNumbers(const std::vector<std::string>& protocolNames);
+
+// A new session: the store gets the station's facts and a copy of the bank's
+// header values. A bank comment holding "11 кл. (абитур.)" turns the bank's
+// FinScore on for the rest of the run.
+void RecordNewSession(TMaster& master, TPlatform& platform);
+
+// The identity checks of an existing protocol loaded into master.Store:
+// the error message (UTF-8) for the first that fails, or "" when it belongs
+// to this bank, station and participant.
+std::string CheckResumption(const TMaster& master);
+
+// The question asked before a session is resumed.
+std::string ResumeQuestion(const TMaster& master);

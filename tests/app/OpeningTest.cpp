@@ -1,0 +1,127 @@
+#include "app/Opening.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/FakePlatform.h"
+#include "storage/Catalogue.h"
+#include "support/TestKit.h"
+
+namespace {
+
+std::string Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const auto& n : names) joined += n + ";";
+  return joined;
+}
+
+}  // namespace
+
+TEST(ProposeNumbers, HighestStationAndTheParticipantAfterItsHighest) {
+  struct Case {
+    std::vector<std::string> names;
+    std::int32_t host, user;
+  };
+  const Case cases[] = {
+      {{}, 1, 1},
+      {{"002-005.p", "002-009.p", "001-120.p"}, 2, 10},
+      {{"001-120.p", "002-009.p", "002-005.p"}, 2, 10},  // order does not matter
+      {{"003-999.p", "003-004.p"}, 3, 0},                // after 999 comes 000
+      {{"02-5.p", "002-005a.p", "002-5.p", "abc-def.p", "005-000.p"}, 1, 1},
+      {{"007-000.p", "001-003.p"}, 1, 4},  // a station's participant 0 does not count
+      {{"000-004.p"}, 1, 1},
+      {{"001-001.P"}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Sorted(c.names));
+    const TProposal p = ProposeNumbers(c.names);
+    EXPECT_EQ(p.Host, c.host);
+    EXPECT_EQ(p.User, c.user);
+  }
+}
+
+TEST(Opening, ListsTestsAndProtocolsOfAFolder) {
+  TTempDir dir;
+  for (const char* name : {"Физика.tst", "b.TST", "c.tst.bak", "001-002.p", "x.pp", ".tst"})
+    WriteFileBytes(dir.File(name), "");
+  EXPECT_EQ(Sorted(ListTestNames(dir.Path())), "b;Физика;");
+  EXPECT_EQ(Sorted(ListProtocolNames(dir.Path())), "001-002.p;");
+  EXPECT_TRUE(ListTestNames(dir.File("missing")).empty());
+}
+
+TEST(Opening, NewSessionRecordsFactsAndTheBankCopy) {
+  FakePlatform platform;
+  TMaster master(platform);
+  master.Bank = MakeSourceBank(0, 0);
+  master.Bank.Director = "12345";
+  master.Bank.Counter = 40;
+  master.Bank.FinScore = 0;
+  master.Host = 5;
+  master.User = 17;
+  master.Store.WriteString("Old", "k", "v");
+  platform.inputLocked = false;
+  RecordNewSession(master, platform);
+  const TMemFile& s = master.Store;
+  std::string names;
+  for (const auto& section : s.Sections()) names += section.Name + ";";
+  EXPECT_EQ(names, "Bank;Info;Test;");
+  EXPECT_EQ(s.Sections()[1].Lines,
+            (std::vector<std::string>{"Version=10", "Windows=65542", "MemSize=536870912",
+                                      "InpMode=0", "Desktop=1", "TestDev=3", "ProtDev=3",
+                                      "Host=5", "User=17"}));
+  EXPECT_EQ(s.ReadString("Bank", "Comment", ""), master.Bank.Comment);
+  EXPECT_EQ(s.ReadInteger("Bank", "Counter", 0), 40);
+  EXPECT_EQ(s.ReadInteger("Test", "Director", 0), 5);
+  EXPECT_EQ(s.ReadInteger("Test", "MaxiTime", 0), 45);
+  EXPECT_EQ(s.ReadInteger("Test", "FinScore", -1), 0);
+}
+
+TEST(Opening, ApplicantCommentTurnsTheFinalScoreOn) {
+  FakePlatform platform;
+  TMaster master(platform);
+  master.Bank.Comment = Cp("Математика 11 кл. (абитур.) 2001");
+  RecordNewSession(master, platform);
+  EXPECT_EQ(master.Store.ReadInteger("Test", "FinScore", 0), 1);
+  EXPECT_EQ(master.Bank.FinScore, 1);
+  master.Bank.FinScore = 0;
+  master.Bank.Comment = Cp("Математика 11 КЛ. (абитур.)");  // the search is case-sensitive
+  RecordNewSession(master, platform);
+  EXPECT_EQ(master.Store.ReadInteger("Test", "FinScore", 1), 0);
+}
+
+TEST(Opening, ResumptionChecksIdentityInOrder) {
+  FakePlatform platform;
+  TMaster master(platform);
+  master.ProtFile = "/run/005-017.p";
+  master.Bank.Subject = 3;
+  master.Bank.Comment = Cp("Физика");
+  master.Host = 5;
+  master.User = 17;
+  const std::string prefix = "Обнаружен одноимённый файл\n/run/005-017.p\n";
+  struct Case {
+    std::int32_t subject;
+    const char* comment;
+    std::int32_t host, user;
+    std::string error;
+  };
+  const Case cases[] = {
+      {3, "Физика", 5, 17, ""},
+      {4, "Химия", 6, 18, prefix + "с другим кодом предмета."},
+      {3, "физика", 6, 18, prefix + "с другим комментарием к банку."},
+      {3, "Физика", 6, 18, prefix + "с другим пунктом тестирования."},
+      {3, "Физика", 5, 18, prefix + "с другим номером участника."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    master.Store.Clear();
+    master.Store.WriteInteger(sec::kBank, key::kSubject, c.subject);
+    master.Store.WriteString(sec::kBank, key::kComment, Cp(c.comment));
+    master.Store.WriteInteger(sec::kInfo, key::kHost, c.host);
+    master.Store.WriteInteger(sec::kInfo, key::kUser, c.user);
+    EXPECT_EQ(CheckResumption(master), c.error);
+  }
+  master.Store.WriteString(sec::kFormular, key::kFio, Cp("Иванов Иван"));
+  EXPECT_EQ(ResumeQuestion(master), prefix + "Иванов Иван\nПродолжить сеанс тестирования?");
+}
