@@ -1,0 +1,127 @@
+#include "Choice.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCollator>
+#include <QFile>
+#include <cstdio>
+
+#include "app/Opening.h"
+#include "app/ProgramError.h"
+#include "storage/Catalogue.h"
+#include "storage/Header.h"
+#include "storage/Protocol.h"
+#include "ui/KeyFilter.h"
+#include "ui/ReadIntField.h"
+#include "ui/Style.h"
+
+namespace {
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromLocal(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+}  // namespace
+
+TFM_Choice::TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform,
+                       const QString& programDir, const QString& workDir, QWidget* parent)
+    : TStepForm(master, messages, parent),
+      platform_(platform),
+      programDir_(programDir),
+      workDir_(workDir) {
+  BuildLayout();
+  FillTestList();
+  ProposeNumbers();
+}
+
+void TFM_Choice::BuildLayout() {
+  setWindowTitle(QString::fromUtf8("Сеанс"));
+  SetClientSize(310, 183);
+  auto* panel = new TPanel(this, QRect(9, 9, 292, 130), TPanel::Bevel::Raised,
+                           TPanel::Bevel::None, "PL_User");
+  AddLabel(panel, "ST_Test", QString::fromUtf8("Тест"), QRect(11, 15, 60, 13), kNavy);
+  CB_Test = AddList(panel, "CB_Test", QRect(76, 12, 205, 19), {});
+  AddLabel(panel, "ST_Pass", QString::fromUtf8("Пароль"), QRect(11, 44, 60, 13), kNavy);
+  ET_Pass = AddEdit(panel, "ET_Pass", QRect(76, 41, 81, 19), 9);
+  ET_Pass->setEchoMode(QLineEdit::Password);
+  ET_Pass->setStyleSheet("lineedit-password-character: 35;");  // "#"
+  AddLabel(panel, "ST_Host", QString::fromUtf8("Пункт тестирования (от 001 до 999)"),
+           QRect(11, 73, 226, 13), kNavy);
+  ET_Host = AddEdit(panel, "ET_Host", QRect(243, 70, 38, 19), 3);
+  AddLabel(panel, "ST_User", QString::fromUtf8("Номер участника (от 001 до 999)"),
+           QRect(11, 102, 226, 13), kNavy);
+  ET_User = AddEdit(panel, "ET_User", QRect(243, 99, 38, 19), 3);
+  for (QLineEdit* edit : {ET_Pass, ET_Host, ET_User})
+    AttachKeyFilter(edit, TKeyFilterKind::NumberKeyPress, messages_);
+  AddSessionRow(149, 141);
+  PL_Seans->hide();  // the session has no number yet
+  CB_Test->setFocus();
+}
+
+void TFM_Choice::FillTestList() {
+  QStringList names;
+  for (const std::string& name : ListTestNames(LocalPath(programDir_))) names << FromLocal(name);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(names.begin(), names.end(), collator);
+  CB_Test->addItems(names);
+  CB_Test->setCurrentIndex(names.size() == 1 ? 0 : -1);
+}
+
+void TFM_Choice::ProposeNumbers() {
+  const TProposal p = ::ProposeNumbers(ListProtocolNames(LocalPath(workDir_)));
+  ET_Host->setText(QString::asprintf("%.3d", p.Host));
+  ET_User->setText(QString::asprintf("%.3d", p.User));
+}
+
+void TFM_Choice::LoadBank() {
+  if (CB_Test->currentIndex() < 0) Fail(CB_Test, QString::fromUtf8("Необходимо выбрать тест."));
+  master_.BankFile = LocalPath(programDir_ + "/" + CB_Test->currentText() + ".tst");
+  std::int32_t password = 0;
+  if (!TryParseInteger(ET_Pass->text().toStdString(), password)) password = 0;
+  if (!master_.Bank.Load(master_.BankFile, password))
+    Fail(CB_Test, QString::fromUtf8("Не удалось открыть тест:\n") + FromLocal(master_.BankFile));
+  if (master_.Bank.Subject == 0) Fail(ET_Pass, QString::fromUtf8("Неправильный пароль."));
+}
+
+bool TFM_Choice::CreateProtocolFile() {
+  const int fd = ::open(master_.ProtFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void TFM_Choice::ResumeSession() {
+  if (!master_.LoadProtocol())
+    throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
+  const std::string mismatch = CheckResumption(master_);
+  if (!mismatch.empty()) throw EProgramError(mismatch);
+}
+
+void TFM_Choice::BN_AcceptClick() {
+  LoadBank();
+  master_.Host = ReadIntField(ET_Host, 1, 999);
+  master_.User = ReadIntField(ET_User, 1, 999);
+  master_.ProtFile = ProtocolPath(LocalPath(workDir_), master_.Host, master_.User);
+  const bool created = CreateProtocolFile();
+  if (created) {
+    RecordNewSession(master_, platform_);
+  } else {
+    ResumeSession();
+    if (messages_.AskQuestion(QString::fromStdString(ResumeQuestion(master_))) != kResultYes)
+      return;
+  }
+  try {
+    master_.LogStep(kStepOver, master_.Store.ReadInteger(sec::kInfo, key::kStep,
+                                                          kStepRegistration));
+  } catch (const EProgramError&) {
+    // The empty file made above would bar these numbers for good: it holds
+    // nothing yet, so it goes, and the next attempt starts anew.
+    if (created) std::remove(master_.ProtFile.c_str());
+    throw;
+  }
+  SetModalResult(1);
+}
+
+void TFM_Choice::BN_CancelClick() { SetModalResult(2); }
