@@ -1,17 +1,57 @@
 #include "FormFactory.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include "KemApplication.h"
+#include "forms/Choice.h"
+#include "forms/Que.h"
+#include "forms/Reg000.h"
+#include "forms/RegShort.h"
 #include "ui/Messages.h"
+
+namespace {
+
+// Every form is made by the code that shows it and goes on every way out.
+template <typename Form, typename... Args>
+void ShowModal(Args&&... args) {
+  Form form(std::forward<Args>(args)...);
+  form.exec();
+}
+
+}  // namespace
 
 void TFormFactory::InstallHooks(TMaster&) { app_.InstallHooks(&messages_, &platform_); }
 
 void TFormFactory::RemoveHooks() { app_.InstallHooks(nullptr, nullptr); }
 
-// The session's forms join here as they are built; until a form exists its
-// step shows nothing, and without the opening form the run ends at once.
-void TFormFactory::ShowChoice(TMaster&) {}
-void TFormFactory::ShowRegistration(TMaster& master, std::int32_t) { master.Step = kStepOver; }
-void TFormFactory::ShowQuestionnaire(TMaster& master, int) { master.Step = kStepOver; }
+void TFormFactory::ShowChoice(TMaster& master) {
+  ShowModal<TFM_Choice>(master, messages_, platform_, QCoreApplication::applicationDirPath(),
+                        QDir::currentPath());
+}
+
+void TFormFactory::ShowRegistration(TMaster& master, std::int32_t kind) {
+  switch (kind) {
+    case 0:
+      return ShowModal<TFM_Reg000>(master, messages_);
+    case 1:
+      return ShowModal<TFM_Reg001>(master, messages_);
+    case 2:
+      return ShowModal<TFM_Reg002>(master, messages_);
+    default:
+      return ShowModal<TFM_Reg003>(master, messages_);
+  }
+}
+
+void TFormFactory::ShowQuestionnaire(TMaster& master, int page) {
+  if (page == 1)
+    ShowModal<TFM_Que001>(master, messages_);
+  else
+    ShowModal<TFM_Que002>(master, messages_);
+}
+
+// The test window and the result pages join here as they are built; until
+// then the session ends where the test would begin.
 void TFormFactory::ShowTest(TMaster& master) { master.Step = kStepOver; }
 void TFormFactory::ShowResultPage(TMaster&, bool) {}
 
