@@ -5,6 +5,7 @@
 
 #include "KemApplication.h"
 #include "forms/Choice.h"
+#include "forms/Leader.h"
 #include "forms/Que.h"
 #include "forms/Reg000.h"
 #include "forms/RegShort.h"
@@ -50,9 +51,12 @@ void TFormFactory::ShowQuestionnaire(TMaster& master, int page) {
     ShowModal<TFM_Que002>(master, messages_);
 }
 
-// The test window and the result pages join here as they are built; until
-// then the session ends where the test would begin.
-void TFormFactory::ShowTest(TMaster& master) { master.Step = kStepOver; }
+void TFormFactory::ShowTest(TMaster& master) {
+  TFM_Leader form(master, messages_);
+  if (!form.Finished()) form.exec();
+}
+
+// The result pages join here as they are built.
 void TFormFactory::ShowResultPage(TMaster&, bool) {}
 
 void TFormFactory::ShowError(const std::string& message) {

@@ -1,0 +1,474 @@
+#include "Leader.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "app/ProgramError.h"
+#include "delivery/Scoring.h"
+#include "delivery/SessionClock.h"
+#include "delivery/TaskOrder.h"
+#include "delivery/Variants.h"
+#include "storage/Catalogue.h"
+#include "storage/Cp1251.h"
+#include "storage/Packer.h"
+#include "ui/Style.h"
+
+namespace {
+
+constexpr int kStripHeight = 36;
+constexpr int kHintHeight = 17;
+const char kBanner[] = "ЗОРКАН 6.0 · компьютерное тестирование";
+const char kHintOptions[] = "Правильный ответ на задание с альтернативным выбором";
+const char kHintBoxes[] = "Правильный ответ на задание с множественным выбором";
+const char kHintFree[] = "Правильный ответ на задание со свободным ответом";
+
+TParticipant Participant(const TMaster& m) { return {m.Bank.Subject, m.Host, m.User}; }
+
+void SetColor(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, color);
+  w->setPalette(pal);
+}
+
+// Digits of the checked, visible buttons in ascending order ("135").
+template <typename Option>
+std::string CheckedDigits(const std::array<Option*, 5>& options) {
+  std::string digits;
+  for (int j = 0; j < 5; ++j)
+    if (options[j]->isVisible() && options[j]->isChecked()) digits += static_cast<char>('1' + j);
+  return digits;
+}
+
+// Shows options 1..n at their places, unchecked, without writing a response.
+template <typename Option>
+void LayOut(std::array<Option*, 5>& options, int n) {
+  for (int j = 1; j <= 5; ++j) {
+    Option* o = options[j - 1];
+    const QSignalBlocker quiet(o);
+    const bool exclusive = o->autoExclusive();
+    o->setAutoExclusive(false);
+    o->setChecked(false);
+    o->setAutoExclusive(exclusive);
+    o->setVisible(j <= n);
+    if (j <= n) o->move(OptionLeft(n, j), 5);
+  }
+}
+
+}  // namespace
+
+int OptionLeft(int n, int j) { return (220 - n * 30) / (n + 1) * j + 30 * (j - 1); }
+
+int OptionCount(std::int32_t typeId) {
+  if (typeId & 1) return 2;
+  if (typeId & 2) return 3;
+  if (typeId & 4) return 4;
+  return 5;
+}
+
+TFM_Leader::TFM_Leader(TMaster& master, TMessages& messages, QWidget* parent)
+    : TModalForm(parent), master_(master), messages_(messages) {
+  BuildLayout();
+  connect(&clock_, &QTimer::timeout, this, &TFM_Leader::ClockUpdate);
+  clock_.start(1000);
+  PL_File->SetCaption(QString::asprintf("Сеанс %.3d-%.3d", master_.Host, master_.User));
+  BN_Exit->setFocus();
+  Navigate(-1, master_.Store.ReadInteger(sec::kInfo, key::kClip, 0));
+}
+
+void TFM_Leader::BuildLayout() {
+  // A sizable window with a maximise box that never closes by the system's
+  // means; maximising toggles the window's own full screen.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowMaximizeButtonHint);
+  setWindowTitle(QString::fromUtf8("Тест"));
+  setMinimumSize(632, 397);
+  resize(632, 397);
+  PL_Test = new QWidget(this);
+  PL_Test->setObjectName("PL_Test");
+  PL_File = new TPanel(PL_Test, QRect(4, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
+                       "PL_File");
+  SetColor(PL_File, kMaroon);
+  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None,
+                       TPanel::Bevel::Lowered, "PL_Time");
+  PL_Time->SetCaption(QString::fromUtf8("Время 00:00:00"));
+  SetColor(PL_Time, kGreen);
+  BuildAnswerControls(PL_Test);
+  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None,
+                          TPanel::Bevel::None, "PL_Step");
+  BN_Jump = new TKemBtn(QString::fromUtf8("Далее"), step);
+  BN_Jump->setObjectName("BN_Jump");
+  BN_Jump->SetCaptionColor(kGreen);
+  BN_Exit = new TKemBtn(QString::fromUtf8("Выход"), step);
+  BN_Exit->setObjectName("BN_Exit");
+  BN_Exit->move(81, 0);
+  BN_Exit->SetCaptionColor(kMaroon);
+  BN_Exit->SetCancel(true);
+  connect(BN_Jump, &QPushButton::clicked, this, [this] { BN_JumpClick(); });
+  connect(BN_Exit, &QPushButton::clicked, this, [this] { BN_ExitClick(); });
+
+  SX_Task = new QScrollArea(this);
+  SX_Task->setObjectName("SX_Task");
+  SX_Task->setBackgroundRole(QPalette::Base);
+  SX_Task->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  IM_Task = new QLabel;
+  IM_Task->setObjectName("IM_Task");
+  IM_Task->setAlignment(Qt::AlignCenter);
+  IM_Task->setBackgroundRole(QPalette::Base);
+  SX_Task->setWidget(IM_Task);
+  PL_Hint = new TPanel(this, QRect(), TPanel::Bevel::None, TPanel::Bevel::None, "PL_Hint");
+  SetColor(PL_Hint, kBlack);
+  PL_Hint->SetCaption(QString::fromUtf8(kBanner));
+}
+
+template <typename Option>
+void TFM_Leader::AddOptions(QWidget* panel, const char* prefix, std::array<Option*, 5>& options) {
+  for (int j = 0; j < 5; ++j) {
+    options[j] = new Option(QString::number(j + 1), panel);
+    options[j]->setObjectName(QString(prefix) + QString::number(j + 1));
+    options[j]->setGeometry(OptionLeft(5, j + 1), 5, 30, 17);
+    options[j]->installEventFilter(this);
+  }
+}
+
+void TFM_Leader::BuildAnswerControls(QWidget* strip) {
+  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
+                       TPanel::Bevel::Raised, "RB_Answ");
+  AddOptions(RB_Answ, "RB_Ans", RB_Ans);
+  for (QRadioButton* rb : RB_Ans) connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
+  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
+                       TPanel::Bevel::Raised, "CB_Answ");
+  CB_Answ->setFocusPolicy(Qt::TabFocus);
+  CB_Answ->installEventFilter(this);
+  AddOptions(CB_Answ, "CB_Ans", CB_Ans);
+  for (QCheckBox* cb : CB_Ans) {
+    cb->setFocusPolicy(Qt::ClickFocus);
+    connect(cb, &QCheckBox::clicked, this, [this] { BoxesClicked(); });
+  }
+  ET_Answ = new QLineEdit(strip);
+  ET_Answ->setObjectName("ET_Answ");
+  ET_Answ->setGeometry(246, 8, 220, 19);
+  ET_Answ->installEventFilter(this);
+  answerFilter_ = AttachKeyFilter(ET_Answ, FreeAnswerChars(0), messages_);
+  connect(ET_Answ, &QLineEdit::textEdited, this, [this](const QString& text) {
+    std::string bytes;
+    Utf8ToCp1251(text.toStdString(), bytes);
+    WriteResponse(bytes);
+  });
+  RB_Answ->installEventFilter(this);
+  for (QWidget* w : {static_cast<QWidget*>(RB_Answ), static_cast<QWidget*>(CB_Answ),
+                     static_cast<QWidget*>(ET_Answ)})
+    w->hide();
+}
+
+void TFM_Leader::resizeEvent(QResizeEvent* event) {
+  TModalForm::resizeEvent(event);
+  PL_Test->setGeometry(0, 0, width(), kStripHeight);
+  SX_Task->setGeometry(0, kStripHeight, width(), height() - kStripHeight - kHintHeight);
+  PL_Hint->setGeometry(0, height() - kHintHeight, width(), kHintHeight);
+}
+
+void TFM_Leader::changeEvent(QEvent* event) {
+  TModalForm::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized)) return;
+  // The window never stays in the system's maximised state.
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  QTimer::singleShot(0, this, &TFM_Leader::ToggleFullScreen);
+}
+
+void TFM_Leader::ToggleFullScreen() {
+  if (!fullScreen_) {
+    normalRect_ = geometry();
+    const QRect screen = this->screen()->geometry();
+    setMinimumSize(screen.size());
+    setGeometry(screen);
+    fullScreen_ = true;
+  } else {
+    setMinimumSize(632, 397);
+    setGeometry(normalRect_);
+    fullScreen_ = false;
+  }
+}
+
+void TFM_Leader::SetHint(const QString& hint) {
+  if (master_.Clip > 0) PL_Hint->SetCaption(hint);
+}
+
+void TFM_Leader::WriteResponse(const std::string& response) {
+  master_.Store.WriteString(ClipSection(master_.Clip), key::kResp, response);
+}
+
+void TFM_Leader::OptionsClicked() { WriteResponse(CheckedDigits(RB_Ans)); }
+
+void TFM_Leader::BoxesClicked() { WriteResponse(CheckedDigits(CB_Ans)); }
+
+bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
+  const QString text = key->text();
+  if (text.size() != 1 || !text[0].isPrint()) return false;
+  const bool radio = qobject_cast<QRadioButton*>(watched) != nullptr;
+  const int j = text[0].unicode() - '0';
+  QAbstractButton* option = nullptr;
+  if (j >= 1 && j <= 5) option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
+  if (option == nullptr || !option->isVisible()) {
+    if (text != " ") messages_.ErrorBeep();
+    return text != " ";
+  }
+  option->setFocus();
+  if (radio)
+    option->setChecked(true);
+  else
+    option->toggle();
+  radio ? OptionsClicked() : BoxesClicked();
+  return true;
+}
+
+bool TFM_Leader::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress && (qobject_cast<QRadioButton*>(watched) ||
+                                   qobject_cast<QCheckBox*>(watched)))
+    return OptionKey(watched, static_cast<QKeyEvent*>(event));
+  if (type == QEvent::FocusIn && watched == CB_Answ) {
+    CB_Ans[remembered_ - 1]->setFocus();
+    return false;
+  }
+  if (type == QEvent::FocusIn)
+    for (int j = 0; j < 5; ++j)
+      if (watched == CB_Ans[j]) remembered_ = j + 1;
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    QString hint;
+    if (type == QEvent::Enter) {
+      QObject* panel = watched->parent() == RB_Answ || watched == RB_Answ ? RB_Answ
+                       : watched->parent() == CB_Answ || watched == CB_Answ ? CB_Answ
+                                                                            : watched;
+      hint = QString::fromUtf8(panel == RB_Answ ? kHintOptions
+                               : panel == CB_Answ ? kHintBoxes
+                                                  : kHintFree);
+    }
+    SetHint(hint);
+  }
+  return TModalForm::eventFilter(watched, event);
+}
+
+bool TFM_Leader::ScrollKey(QKeyEvent* key) {
+  QScrollBar* v = SX_Task->verticalScrollBar();
+  QScrollBar* h = SX_Task->horizontalScrollBar();
+  const QSize page = SX_Task->viewport()->size();
+  QScrollBar* bar = nullptr;
+  int delta = 0;
+  switch (key->key()) {
+    case Qt::Key_PageUp: bar = v; delta = -page.height(); break;
+    case Qt::Key_PageDown: bar = v; delta = page.height(); break;
+    case Qt::Key_Home: bar = h; delta = -page.width(); break;
+    case Qt::Key_End: bar = h; delta = page.width(); break;
+    case Qt::Key_Up: bar = v; delta = -v->singleStep(); break;
+    case Qt::Key_Down: bar = v; delta = v->singleStep(); break;
+    case Qt::Key_Left: bar = h; delta = -h->singleStep(); break;
+    case Qt::Key_Right: bar = h; delta = h->singleStep(); break;
+    default: return false;
+  }
+  const int before = bar->value();
+  bar->setValue(before + delta);
+  if (bar->value() == before) messages_.ErrorBeep();
+  return true;
+}
+
+bool TFM_Leader::FormKeyDown(QKeyEvent* key) {
+  if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return ScrollKey(key);
+  return false;
+}
+
+void TFM_Leader::BN_ExitClick() {
+  if (messages_.AskQuestion(QString::fromUtf8("Прервать сеанс тестирования?")) != kResultYes)
+    return;
+  master_.Step = kStepOver;
+  SetModalResult(2);
+  Save(false);
+}
+
+void TFM_Leader::Save(bool raise) {
+  if (master_.SaveProtocol()) return;
+  const std::string message = "Не удалось сохранить файл:\n" + master_.ProtFile;
+  if (raise) throw EProgramError(message);
+  messages_.ShowError(QString::fromStdString(message));
+}
+
+void TFM_Leader::BN_JumpClick() {
+  const std::int32_t k = master_.Clip;
+  if (k > 0) Evaluate(k);
+  Navigate(k, k + 1);
+}
+
+void TFM_Leader::Evaluate(std::int32_t k) {
+  if (master_.Task == nullptr || master_.Ques == nullptr) return;
+  TMemFile& s = master_.Store;
+  const std::string section = ClipSection(k);
+  const std::string before = ClipSection(k - 1);
+  const TScore score = EvaluateTask(
+      master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
+      s.ReadString(section, key::kResp, ""),
+      TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
+  s.WriteInteger(section, "Comp", score.Comp);
+  s.WriteInteger(section, key::kMark, score.Mark);
+  s.WriteInteger(section, "OurB", score.OurB);
+  s.WriteInteger(section, "TopB", score.TopB);
+  s.WriteInteger(section, "MaxB", score.MaxB);
+  s.WriteInteger(section, key::kBall, score.Ball);
+}
+
+void TFM_Leader::Navigate(std::int32_t from, std::int32_t to) {
+  try {
+    NavigateSteps(from, to);
+  } catch (...) {
+    master_.Store.WriteInteger(sec::kInfo, key::kClip, master_.Clip);
+    throw;
+  }
+}
+
+void TFM_Leader::NavigateSteps(std::int32_t from, std::int32_t to) {
+  TMemFile& s = master_.Store;
+  if (from >= 0) s.WriteString(ClipSection(from), key::kFinish, master_.TimeStamp());
+  s.WriteInteger(sec::kInfo, key::kClip, to);
+  if (to > master_.Bank.Counter) {
+    master_.LogStep(master_.Step, kStepOver);
+    SetModalResult(1);
+    return;
+  }
+  const std::string section = ClipSection(to);
+  const std::int32_t access = s.ReadInteger(section, key::kAccess, 0);
+  s.WriteInteger(section, key::kAccess, access + 1);
+  if (access == 0) s.WriteString(section, key::kLaunch, master_.TimeStamp());
+  Save(true);
+  master_.Clip = to;
+  master_.Task = nullptr;
+  master_.Ques = nullptr;
+  if (from <= 0 && to > 0) {
+    StartClock();
+    if (Finished()) return;
+    PL_Hint->SetCaption(QString());
+  }
+  master_.SaveTick = master_.Clock().Ticks();
+  ShowPage();
+}
+
+void TFM_Leader::StartClock() {
+  const std::uint32_t now = master_.Clock().Ticks();
+  master_.TimeBase = ClockBase(now, master_.Store.ReadInteger(sec::kInfo, key::kTime, 0));
+  master_.SaveTick = now;
+  ClockUpdate();
+}
+
+void TFM_Leader::ClockUpdate() {
+  if (master_.Clip <= 0 || Finished()) return;
+  const std::uint32_t now = master_.Clock().Ticks();
+  const TClockTick tick = ClockTick(now, master_.TimeBase, master_.SaveTick, master_.Bank.MaxiTime);
+  PL_Time->SetCaption(QString::fromStdString(tick.Caption));
+  master_.Store.WriteInteger(sec::kInfo, key::kTime, static_cast<std::int32_t>(tick.Used));
+  if (tick.TimeUp) {
+    master_.Step = kStepOver;
+    SetModalResult(2);
+    Save(false);
+  } else if (tick.Autosave) {
+    master_.SaveTick = now;
+    // A failure is shown only over the test window itself, never over a box.
+    if (!master_.SaveProtocol() && QApplication::activeModalWidget() == this)
+      messages_.ShowError(QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
+  }
+}
+
+void TFM_Leader::ClearPicture() {
+  IM_Task->clear();
+  IM_Task->resize(0, 0);
+  SX_Task->horizontalScrollBar()->setValue(0);
+  SX_Task->verticalScrollBar()->setValue(0);
+}
+
+void TFM_Leader::ShowPage() {
+  ClearPicture();
+  const std::int32_t k = master_.Clip;
+  if (k == 0) {
+    setWindowTitle(QString::fromUtf8("Тест - Инструкция"));
+    ShowPicture(master_.Bank.Director);
+    return;
+  }
+  setWindowTitle(master_.Bank.Progress != 0
+                     ? QString::asprintf("Тест - Задание %d из %d", k, master_.Bank.Counter)
+                     : QString::fromUtf8("Тест - Задание"));
+  LoadTask(k);
+}
+
+void TFM_Leader::LoadTask(std::int32_t k) {
+  TMemFile& s = master_.Store;
+  const std::string section = ClipSection(k);
+  const std::string before = ClipSection(k - 1);
+  const TParticipant p = Participant(master_);
+  const std::int32_t t = ShownTask(master_.Bank, p, k);
+  TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(t - 1));
+  master_.Task = &task;
+  s.WriteInteger(section, key::kTask, t);
+  s.WriteInteger(section, key::kChoice, task.Choice);
+  s.WriteInteger(section, key::kWeight, task.Weight);
+  s.WriteInteger(section, key::kNumber, task.Number);
+  const std::int32_t v = ShownVariant(p, t, task, k, s.ReadInteger(before, key::kQues, 0),
+                                      s.ReadInteger(before, key::kMark, 0));
+  TQues& q = task.Variants.at(static_cast<std::size_t>(v - 1));
+  master_.Ques = &q;
+  s.WriteInteger(section, key::kQues, v);
+  s.WriteInteger(section, key::kSortID, q.SortID);
+  s.WriteInteger(section, key::kTypeID, q.TypeID);
+  s.WriteString(section, key::kAnswer, q.Answer);
+  s.WriteInteger(section, key::kParam0, q.Param0);
+  s.WriteInteger(section, key::kParam1, q.Param1);
+  s.WriteInteger(section, key::kParam2, q.Param2);
+  s.WriteInteger(section, key::kParam3, q.Param3);
+  s.WriteInteger(section, key::kOffset, q.Offset);
+  s.WriteInteger(section, key::kLength, q.Length);
+  s.WriteString(section, key::kResp, "");
+  PrepareAnswer(q);
+  // Only one picture is held at a time: the block goes on every path.
+  struct TRelease {
+    TQues& q;
+    ~TRelease() { std::string().swap(q.Picture); }
+  } release{q};
+  if (!master_.Bank.ReadPicture(master_.BankFile, q))
+    throw EProgramError("Не удалось открыть тест:\n" + master_.BankFile);
+  ShowPicture(q.Picture);
+}
+
+void TFM_Leader::PrepareAnswer(const TQues& q) {
+  const int n = OptionCount(q.TypeID);
+  RB_Answ->setVisible(q.SortID == 0);
+  CB_Answ->setVisible(q.SortID == 1);
+  ET_Answ->setVisible(q.SortID == 2);
+  if (q.SortID == 0) {
+    LayOut(RB_Ans, n);
+    RB_Ans[0]->setFocus();
+  } else if (q.SortID == 1) {
+    LayOut(CB_Ans, n);
+    remembered_ = 1;
+    CB_Ans[0]->setFocus();
+  } else if (q.SortID == 2) {
+    const QSignalBlocker quiet(ET_Answ);
+    ET_Answ->clear();
+    answerFilter_->SetAdmitted(FreeAnswerChars(q.TypeID));
+    ET_Answ->setFocus();
+  }
+}
+
+void TFM_Leader::ShowPicture(const std::string& block) {
+  if (block.empty()) return;
+  std::string bitmap;
+  if (!Decompress(block.data(), block.size(), bitmap)) return;
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()),
+                          static_cast<int>(bitmap.size()), "BMP"))
+    throw EProgramError("Рисунок задания повреждён.");
+  bitmap.clear();
+  QPixmap pixmap = QPixmap::fromImage(image);
+  // The colour of the lower-left pixel is transparent: the window shows through.
+  const QRgb clear = image.pixel(0, image.height() - 1);
+  pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(clear, Qt::MaskInColor)));
+  IM_Task->setPixmap(pixmap);
+  IM_Task->resize(image.width() + 8, image.height() + 8);
+}
