@@ -129,7 +129,6 @@ void TFM_Leader::AddOptions(QWidget* panel, const char* prefix, std::array<Optio
     options[j] = new Option(QString::number(j + 1), panel);
     options[j]->setObjectName(QString(prefix) + QString::number(j + 1));
     options[j]->setGeometry(OptionLeft(5, j + 1), 5, 30, 17);
-    options[j]->installEventFilter(this);
   }
 }
 
@@ -141,7 +140,6 @@ void TFM_Leader::BuildAnswerControls(QWidget* strip) {
   CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
                        TPanel::Bevel::Raised, "CB_Answ");
   CB_Answ->setFocusPolicy(Qt::TabFocus);
-  CB_Answ->installEventFilter(this);
   AddOptions(CB_Answ, "CB_Ans", CB_Ans);
   for (QCheckBox* cb : CB_Ans) {
     cb->setFocusPolicy(Qt::ClickFocus);
@@ -150,14 +148,12 @@ void TFM_Leader::BuildAnswerControls(QWidget* strip) {
   ET_Answ = new QLineEdit(strip);
   ET_Answ->setObjectName("ET_Answ");
   ET_Answ->setGeometry(246, 8, 220, 19);
-  ET_Answ->installEventFilter(this);
   answerFilter_ = AttachKeyFilter(ET_Answ, FreeAnswerChars(0), messages_);
   connect(ET_Answ, &QLineEdit::textEdited, this, [this](const QString& text) {
     std::string bytes;
     Utf8ToCp1251(text.toStdString(), bytes);
     WriteResponse(bytes);
   });
-  RB_Answ->installEventFilter(this);
   for (QWidget* w : {static_cast<QWidget*>(RB_Answ), static_cast<QWidget*>(CB_Answ),
                      static_cast<QWidget*>(ET_Answ)})
     w->hide();
@@ -225,30 +221,26 @@ bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
 }
 
 bool TFM_Leader::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return TModalForm::eventFilter(watched, event);
   const QEvent::Type type = event->type();
-  if (type == QEvent::KeyPress && (qobject_cast<QRadioButton*>(watched) ||
-                                   qobject_cast<QCheckBox*>(watched)))
-    return OptionKey(watched, static_cast<QKeyEvent*>(event));
-  if (type == QEvent::FocusIn && watched == CB_Answ) {
-    CB_Ans[remembered_ - 1]->setFocus();
-    return false;
-  }
-  if (type == QEvent::FocusIn)
-    for (int j = 0; j < 5; ++j)
-      if (watched == CB_Ans[j]) remembered_ = j + 1;
-  if (type == QEvent::Enter || type == QEvent::Leave) {
-    QString hint;
-    if (type == QEvent::Enter) {
-      QObject* panel = watched->parent() == RB_Answ || watched == RB_Answ ? RB_Answ
-                       : watched->parent() == CB_Answ || watched == CB_Answ ? CB_Answ
-                                                                            : watched;
-      hint = QString::fromUtf8(panel == RB_Answ ? kHintOptions
-                               : panel == CB_Answ ? kHintBoxes
-                                                  : kHintFree);
-    }
-    SetHint(hint);
-  }
+  if (type == QEvent::FocusIn && watched == CB_Answ) CB_Ans[remembered_ - 1]->setFocus();
+  for (int j = 0; j < 5; ++j)
+    if (type == QEvent::FocusIn && watched == CB_Ans[j]) remembered_ = j + 1;
+  if (type == QEvent::Enter || type == QEvent::Leave) ShowHintOf(widget, type == QEvent::Enter);
   return TModalForm::eventFilter(watched, event);
+}
+
+void TFM_Leader::ShowHintOf(QWidget* widget, bool entered) {
+  // The options inherit their panel's hint.
+  QWidget* owner = widget->parentWidget() == RB_Answ || widget->parentWidget() == CB_Answ
+                       ? widget->parentWidget()
+                       : widget;
+  const char* hint = owner == RB_Answ ? kHintOptions
+                     : owner == CB_Answ ? kHintBoxes
+                     : owner == ET_Answ ? kHintFree
+                                        : nullptr;
+  if (hint != nullptr) SetHint(entered ? QString::fromUtf8(hint) : QString());
 }
 
 bool TFM_Leader::ScrollKey(QKeyEvent* key) {
@@ -276,6 +268,9 @@ bool TFM_Leader::ScrollKey(QKeyEvent* key) {
 
 bool TFM_Leader::FormKeyDown(QKeyEvent* key) {
   if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return ScrollKey(key);
+  QWidget* focus = QApplication::focusWidget();
+  if (qobject_cast<QRadioButton*>(focus) || qobject_cast<QCheckBox*>(focus))
+    return OptionKey(focus, key);
   return false;
 }
 

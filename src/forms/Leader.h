@@ -69,6 +69,7 @@ class TFM_Leader : public TModalForm {
   bool OptionKey(QObject* watched, QKeyEvent* key);
   bool ScrollKey(QKeyEvent* key);
   void SetHint(const QString& hint);
+  void ShowHintOf(QWidget* widget, bool entered);
 
   TMaster& master_;
   TMessages& messages_;

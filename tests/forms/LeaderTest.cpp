@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "platform/FakePlatform.h"
@@ -95,4 +98,160 @@ TEST_F(LeaderTest, PictureIsDrawnWithItsLowerLeftColourTransparent) {
     }
   EXPECT_EQ(dark, 0);
   EXPECT_GT(white, 100);
+}
+
+TEST_F(LeaderTest, WholeTestRecordsResponsesTotalsAndEndsTheStep) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Тест - Задание 1 из 3"));
+  EXPECT_EQ(Clip(1, "Task"), "1");
+  EXPECT_EQ(Clip(1, "Ques"), "1");
+  EXPECT_EQ(Clip(1, "Resp"), "");
+
+  // Three options, key 2: typing 4 beeps, typing 2 checks and writes it.
+  auto* first = form.findChild<QRadioButton*>("RB_Ans1");
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(form.findChild<QRadioButton*>("RB_Ans4")->isVisible());
+  EXPECT_EQ(first->x(), OptionLeft(3, 1));
+  QTest::keyClick(first, '4');
+  EXPECT_EQ(messages.beeps, 1);
+  QTest::keyClick(first, '2');
+  EXPECT_EQ(Clip(1, "Resp"), "2");
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  EXPECT_EQ(Clip(1, "Comp") + Clip(1, "Mark") + Clip(1, "OurB") + Clip(1, "MaxB") +
+                Clip(1, "Ball"),
+            "111333");
+
+  // Check boxes, key 135: 3 twice leaves it unchecked; 5 then 1 writes 15.
+  // Keys go where the focus is, as on a real keyboard.
+  const auto press = [](char c) { QTest::keyClick(QApplication::focusWidget(), c); };
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CB_Ans1");
+  press('3');
+  press('3');
+  EXPECT_EQ(Clip(2, "Resp"), "");
+  press('5');
+  press('1');
+  EXPECT_EQ(Clip(2, "Resp"), "15");
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  EXPECT_EQ(Clip(2, "Comp") + Clip(2, "Mark") + Clip(2, "Ball"), "0133");
+
+  // Free answer of digits and minus: letters and the blank are refused.
+  auto* edit = form.findChild<QLineEdit*>("ET_Answ");
+  EXPECT_TRUE(edit->isVisible());
+  TypeText(edit, QString::fromUtf8("-1 ж2"));
+  EXPECT_EQ(edit->text(), "-12");
+  EXPECT_EQ(Clip(3, "Resp"), "-12");
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  EXPECT_EQ(Clip(3, "Mark") + Clip(3, "Ball"), "267");
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(master.Step, kStepOver);
+  TMemFile saved;
+  ASSERT_TRUE(LoadProtocol(saved, master.ProtFile, ProtocolKey));
+  EXPECT_EQ(saved.ReadInteger("Info", "Clip", 0), 4);
+  EXPECT_FALSE(saved.ReadString("Step00", "Finish", "").empty());
+}
+
+TEST_F(LeaderTest, ResumedSessionShowsItsTaskAgainWithAnEmptyResponse) {
+  master.Store.WriteInteger("Info", "Clip", 2);
+  master.Store.WriteInteger("Clip_002", "Access", 1);
+  master.Store.WriteString("Clip_002", "Launch", "2001.01.01 10:00:00");
+  master.Store.WriteString("Clip_002", "Resp", "13");
+  master.Store.WriteInteger("Info", "Time", 12 * 60000);
+  TFM_Leader form(master, messages);
+  EXPECT_EQ(Clip(2, "Access"), "2");
+  EXPECT_EQ(Clip(2, "Launch"), "2001.01.01 10:00:00");
+  EXPECT_EQ(Clip(2, "Resp"), "");
+  EXPECT_EQ(form.findChild<TPanel*>("PL_Time")->Caption(),
+            QString::fromUtf8("Время 00:18:00"));
+}
+
+TEST_F(LeaderTest, FinishedOrTimedOutSessionEndsWhileBuilt) {
+  master.Store.WriteInteger("Info", "Clip", 4);
+  {
+    TFM_Leader done(master, messages);
+    EXPECT_TRUE(done.Finished());
+    EXPECT_EQ(master.Step, kStepOver);
+  }
+  master.Step = kStepTest;
+  master.Store.WriteInteger("Info", "Clip", 2);
+  master.Store.WriteInteger("Info", "Time", 30 * 60000 + 1);
+  TFM_Leader late(master, messages);
+  EXPECT_TRUE(late.Finished());
+  EXPECT_EQ(late.result(), 2);
+  EXPECT_EQ(master.Step, kStepOver);
+  EXPECT_EQ(master.Store.ReadInteger("Info", "Clip", 0), 2);
+}
+
+TEST_F(LeaderTest, ClockCountsDownAndEndsTheTestAtTheLimit) {
+  TFM_Leader form(master, messages);
+  platform.ticks = 1000;
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  platform.ticks += 30 * 60000;
+  form.ClockUpdate();
+  EXPECT_EQ(form.findChild<TPanel*>("PL_Time")->Caption(), QString::fromUtf8("Время 00:00:00"));
+  EXPECT_FALSE(form.Finished());
+  platform.ticks += 1;
+  form.ClockUpdate();
+  EXPECT_EQ(form.result(), 2);
+  EXPECT_EQ(master.Step, kStepOver);
+  TMemFile saved;
+  ASSERT_TRUE(LoadProtocol(saved, master.ProtFile, ProtocolKey));
+  EXPECT_EQ(saved.ReadInteger("Info", "Time", 0), 30 * 60000 + 1);
+  EXPECT_EQ(saved.ReadInteger("Info", "Step", 0), kStepTest);
+}
+
+TEST_F(LeaderTest, FailedSaveKeepsThePageAndNextRetries) {
+  TFM_Leader form(master, messages);
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  const std::string path = master.ProtFile;
+  master.ProtFile = dir.File("gone/005-017.p");
+  EXPECT_EQ(ClickFor(&form, "BN_Jump"),
+            QString::fromUtf8("Не удалось сохранить файл:\n") +
+                QString::fromStdString(master.ProtFile));
+  EXPECT_EQ(master.Clip, 1);
+  EXPECT_EQ(master.Store.ReadInteger("Info", "Clip", 0), 1);
+  master.ProtFile = path;
+  EXPECT_EQ(ClickFor(&form, "BN_Jump"), "");
+  EXPECT_EQ(master.Clip, 2);
+}
+
+TEST_F(LeaderTest, ExitAsksThenSavesAndKeepsTheTestStep) {
+  TFM_Leader form(master, messages);
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  messages.answers = {kResultNo};
+  EXPECT_EQ(ClickFor(&form, "BN_Exit"), "");
+  EXPECT_FALSE(form.Finished());
+  messages.answers = {kResultYes};
+  EXPECT_EQ(ClickFor(&form, "BN_Exit"), "");
+  EXPECT_EQ(form.result(), 2);
+  EXPECT_EQ(master.Step, kStepOver);
+  TMemFile saved;
+  ASSERT_TRUE(LoadProtocol(saved, master.ProtFile, ProtocolKey));
+  EXPECT_EQ(saved.ReadInteger("Info", "Step", 0), kStepTest);
+  EXPECT_EQ(saved.ReadInteger("Info", "Clip", 0), 1);
+}
+
+TEST_F(LeaderTest, AltPagingScrollsOnlyWhenThereIsSomewhereToGo) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::AltModifier);
+  EXPECT_EQ(messages.beeps, 1);  // the picture fits: nothing moved
+  form.findChild<QScrollArea*>("SX_Task")->resize(640, 100);
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");  // a 300 x 200 picture
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::AltModifier);
+  EXPECT_EQ(messages.beeps, 1);
+  EXPECT_GT(form.findChild<QScrollArea*>("SX_Task")->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(LeaderTest, FullScreenToggleFillsTheScreenAndRestores) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  const QRect before = form.geometry();
+  form.ToggleFullScreen();
+  EXPECT_TRUE(form.IsFullScreen());
+  EXPECT_EQ(form.geometry(), form.screen()->geometry());
+  form.ToggleFullScreen();
+  EXPECT_FALSE(form.IsFullScreen());
+  EXPECT_EQ(form.geometry(), before);
 }
