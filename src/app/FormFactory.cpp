@@ -9,6 +9,7 @@
 #include "forms/Que.h"
 #include "forms/Reg000.h"
 #include "forms/RegShort.h"
+#include "forms/Result.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -56,8 +57,12 @@ void TFormFactory::ShowTest(TMaster& master) {
   if (!form.Finished()) form.exec();
 }
 
-// The result pages join here as they are built.
-void TFormFactory::ShowResultPage(TMaster&, bool) {}
+void TFormFactory::ShowResultPage(TMaster& master, bool full) {
+  if (full)
+    ShowModal<TFM_Res000>(master, messages_);
+  else
+    ShowModal<TFM_Res001>(master, messages_);
+}
 
 void TFormFactory::ShowError(const std::string& message) {
   messages_.ShowError(QString::fromStdString(message));
