@@ -53,7 +53,9 @@ bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t ke
   header.SaveToStream(serialised);
   std::string block;
   if (!Compress(serialised.data(), serialised.size(), block)) return false;
-  if (block.size() > 0x7FFFFFFFu) return false;
+  if (block.size() > static_cast<std::size_t>(kMaxHeaderBlock) ||
+      serialised.size() > kDecompressLimit)
+    return false;
   Scramble(block.data(), block.size(), static_cast<std::uint32_t>(key));
   const auto size = static_cast<std::uint32_t>(block.size());
   out.clear();
@@ -73,6 +75,9 @@ bool WriteBank(const TBank& source, std::int32_t key, std::string& out) {
   WriteParameters(source, director, header);
   for (std::size_t t = 0; t < source.Tasks.size(); ++t) {
     const TTask& task = source.Tasks[t];
+    // Only what the loader takes: every task has one variant at least.
+    if (task.Variants.empty() || task.Variants.size() > static_cast<std::size_t>(kMaxTaskVariants))
+      return false;
     const auto taskNo = static_cast<std::int32_t>(t + 1);
     const std::string section = TaskSection(taskNo);
     header.WriteInteger(section, key::kChoice, task.Choice);

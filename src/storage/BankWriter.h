@@ -18,5 +18,7 @@ bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t ke
 // Builds the bank file of source with the password key. source holds the
 // header values, and the pictures as uncompressed BMP files: the instruction
 // in Director, each variant's in its Picture. The writer compresses them and
-// computes "Counter", "Number", "Director", "Offset" and "Length".
+// computes "Counter", "Number", "Director", "Offset" and "Length". Fails on
+// a bank the loader would refuse (a task without variants, too many tasks or
+// variants, a header beyond the limits).
 bool WriteBank(const TBank& source, std::int32_t key, std::string& out);

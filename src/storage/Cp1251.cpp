@@ -102,6 +102,10 @@ bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& cp) {
     if ((next & 0xC0) != 0x80) return false;
     cp = cp << 6 | (next & 0x3F);
   }
+  // Overlong forms (C0 81 for 0x01 would smuggle a marker byte in),
+  // surrogates and values beyond Unicode are not UTF-8.
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
   i += 1 + extra;
   return true;
 }

@@ -302,3 +302,15 @@ TEST(TBank, ClearEmptiesEverything) {
   EXPECT_TRUE(bank.Director.empty());
   EXPECT_TRUE(bank.Tasks.empty());
 }
+
+TEST(WriteBank, RefusesWhatTheLoaderWouldRefuse) {
+  std::string bytes;
+  TBank empty = MakeSourceBank(2, 1);
+  empty.Tasks[1].Variants.clear();
+  EXPECT_FALSE(WriteBank(empty, kPassword, bytes));
+  TBank crowded = MakeSourceBank(1, 1);
+  crowded.Tasks[0].Variants.resize(kMaxTaskVariants + 1);
+  EXPECT_FALSE(WriteBank(crowded, kPassword, bytes));
+  crowded.Tasks[0].Variants.resize(kMaxTaskVariants);
+  EXPECT_TRUE(WriteBank(crowded, kPassword, bytes));
+}

@@ -60,4 +60,7 @@ TEST(Cp1251, RejectsCharactersTheCodePageLacksAndBrokenUtf8) {
   EXPECT_FALSE(Utf8ToCp1251("\xD0", out));      // cut short
   EXPECT_FALSE(Utf8ToCp1251("\xD0\x41", out));  // bad continuation
   EXPECT_FALSE(Utf8ToCp1251("\xFF", out));
+  EXPECT_FALSE(Utf8ToCp1251("\xC0\x81", out));          // an overlong 0x01
+  EXPECT_FALSE(Utf8ToCp1251("\xE0\x80\x82", out));      // an overlong 0x02
+  EXPECT_FALSE(Utf8ToCp1251("\xED\xA0\x80", out));      // a surrogate
 }
