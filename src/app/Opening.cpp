@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "delivery/Scoring.h"
+#include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 
@@ -79,23 +81,8 @@ void RecordNewSession(TMaster& master, TPlatform& platform) {
   s.WriteInteger(sec::kInfo, key::kProtDev, platform.DriveType(master.ProtFile));
   s.WriteInteger(sec::kInfo, key::kHost, master.Host);
   s.WriteInteger(sec::kInfo, key::kUser, master.User);
-  s.WriteInteger(sec::kBank, key::kSubject, b.Subject);
-  s.WriteString(sec::kBank, key::kComment, b.Comment);
-  s.WriteInteger(sec::kBank, key::kCounter, b.Counter);
-  s.WriteInteger(sec::kTest, key::kPassWord, b.PassWord);
-  s.WriteInteger(sec::kTest, key::kFormular, b.Formular);
-  s.WriteInteger(sec::kTest, key::kQuestion, b.Question);
-  s.WriteInteger(sec::kTest, key::kDirector, static_cast<std::int32_t>(b.Director.size()));
-  s.WriteInteger(sec::kTest, key::kExchange, b.Exchange);
-  s.WriteInteger(sec::kTest, key::kProgress, b.Progress);
-  s.WriteInteger(sec::kTest, key::kMaxiTime, b.MaxiTime);
-  s.WriteInteger(sec::kTest, key::kMiniTask, b.MiniTask);
-  s.WriteInteger(sec::kTest, key::kStdError, b.StdError);
-  std::string applicant;
-  Utf8ToCp1251("11 кл. (абитур.)", applicant);
-  if (b.Comment.find(applicant) != std::string::npos) master.Bank.FinScore = 1;
-  s.WriteInteger(sec::kTest, key::kRawScore, b.RawScore);
-  s.WriteInteger(sec::kTest, key::kFinScore, master.Bank.FinScore);
+  if (ConvertsToFinalScore(b.Comment)) master.Bank.FinScore = 1;
+  WriteBankHeader(b, b.Counter, static_cast<std::int32_t>(b.Director.size()), s);
 }
 
 std::string CheckResumption(const TMaster& m) {

@@ -3,12 +3,10 @@
 #include "Catalogue.h"
 #include "Packer.h"
 
-namespace {
-
-void WriteParameters(const TBank& b, std::int32_t director, TMemFile& h) {
+void WriteBankHeader(const TBank& b, std::int32_t counter, std::int32_t director, TMemFile& h) {
   h.WriteInteger(sec::kBank, key::kSubject, b.Subject);
   h.WriteString(sec::kBank, key::kComment, b.Comment);
-  h.WriteInteger(sec::kBank, key::kCounter, static_cast<std::int32_t>(b.Tasks.size()));
+  h.WriteInteger(sec::kBank, key::kCounter, counter);
   h.WriteInteger(sec::kTest, key::kPassWord, b.PassWord);
   h.WriteInteger(sec::kTest, key::kFormular, b.Formular);
   h.WriteInteger(sec::kTest, key::kQuestion, b.Question);
@@ -21,6 +19,8 @@ void WriteParameters(const TBank& b, std::int32_t director, TMemFile& h) {
   h.WriteInteger(sec::kTest, key::kRawScore, b.RawScore);
   h.WriteInteger(sec::kTest, key::kFinScore, b.FinScore);
 }
+
+namespace {
 
 void WriteVariant(const TQues& q, std::int32_t offset, std::int32_t length,
                   const std::string& section, TMemFile& h) {
@@ -72,7 +72,7 @@ bool WriteBank(const TBank& source, std::int32_t key, std::string& out) {
   std::int32_t director = 0;
   if (!AppendPicture(source.Director, data, director)) return false;
   TMemFile header;
-  WriteParameters(source, director, header);
+  WriteBankHeader(source, static_cast<std::int32_t>(source.Tasks.size()), director, header);
   for (std::size_t t = 0; t < source.Tasks.size(); ++t) {
     const TTask& task = source.Tasks[t];
     // Only what the loader takes: every task has one variant at least.

@@ -9,6 +9,12 @@
 #include "Banker.h"
 #include "Header.h"
 
+// Writes the bank's header values to the sections "Bank" and "Test" of store,
+// in the order the loader reads them; director is the instruction block's
+// size ("Director"), the number of tasks is written as "Counter".
+void WriteBankHeader(const TBank& bank, std::int32_t counter, std::int32_t director,
+                     TMemFile& store);
+
 // Lays out a bank file: the header store compressed and scrambled with key,
 // its length in front, then data (the instruction picture block followed by
 // the variants' blocks).
