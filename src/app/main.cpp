@@ -1,5 +1,8 @@
 // zorkan: one testing session at one station.
 
+#include <cstdio>
+#include <exception>
+
 #include "FormFactory.h"
 #include "KemApplication.h"
 #include "Locker.h"
@@ -11,12 +14,22 @@
 int main(int argc, char** argv) {
   TKemApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-  X11Platform platform;
+  // Before the first window and released after the last, on every way out:
+  // the locker outlives everything below it.
+  TLocker locker;
+  X11Platform platform(&locker.X11());
   TBlockedClickFilter blockedClicks(platform);
   app.installNativeEventFilter(&blockedClicks);
-  TLocker locker;
-  TMsgBoxService messages(platform, nullptr);
-  TFormFactory forms(app, platform, messages);
-  RunSession(platform, forms);
+  try {
+    TMsgBoxService messages(platform, nullptr);
+    TFormFactory forms(app, platform, messages);
+    RunSession(platform, forms);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zorkan: %s\n", error.what());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "zorkan: unknown error\n");
+    return 1;
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SystemFacts.h"
+#include "X11Lock.h"
 
 // Xlib's macros clash with Qt names: include it after Qt, here only.
 #include <X11/XKBlib.h>
@@ -123,6 +124,9 @@ bool X11Platform::ActivateNextLayout() {
   XSync(dpy, False);
   return true;
 }
+
+bool X11Platform::InputLocked() { return lock_ != nullptr && lock_->KeyboardGrabbed(); }
+bool X11Platform::OnPrivateDesktop() { return lock_ != nullptr && lock_->BackdropUp(); }
 
 std::int32_t X11Platform::VersionWord() { return KernelVersionWord(); }
 std::int32_t X11Platform::MemSize() { return TotalMemSize(); }

@@ -4,8 +4,14 @@
 
 #include "Platform.h"
 
+class TX11Lock;
+
 class X11Platform : public TPlatform {
  public:
+  // lock: the station's lock-down, whose state "InpMode" and "Desktop"
+  // report; without one neither holds.
+  explicit X11Platform(const TX11Lock* lock = nullptr) : lock_(lock) {}
+
   TLocalTime Now() const override { return clock_.Now(); }
   std::uint32_t Ticks() const override { return clock_.Ticks(); }
 
@@ -13,15 +19,15 @@ class X11Platform : public TPlatform {
   void MessageBeep() override;
   bool ActiveLayoutName(std::string& name) override;
   bool ActivateNextLayout() override;
-  // The lock-down arrives with the locker; until then neither holds.
-  bool InputLocked() override { return false; }
-  bool OnPrivateDesktop() override { return false; }
+  bool InputLocked() override;
+  bool OnPrivateDesktop() override;
   std::int32_t VersionWord() override;
   std::int32_t MemSize() override;
   std::int32_t DriveType(const std::string& path) override;
 
  private:
   TSystemClock clock_;
+  const TX11Lock* lock_;
 };
 
 // The layout name ("00000419") for an XKB layout ("ru"); "00000000" when the

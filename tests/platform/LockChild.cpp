@@ -1,0 +1,44 @@
+// lock_child: takes the station lock on the display in DISPLAY, says "ready"
+// on its standard output from the innermost event loop and waits there to be
+// ended by a signal. "loop": the main event loop; "modal": a message box
+// ("box") shown modally over a form ("form") shown modally, as in the program.
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Locker.h"
+
+namespace {
+
+void SayReady() {
+  std::puts("ready");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  TLocker locker;
+  if (argc > 1 && std::strcmp(argv[1], "modal") == 0) {
+    QTimer::singleShot(0, [] {
+      QDialog form;
+      form.setWindowTitle("form");
+      QTimer::singleShot(0, &form, [&form] {
+        QMessageBox box(QMessageBox::Question, "Зоркан", "Прервать сеанс тестирования?",
+                        QMessageBox::Yes | QMessageBox::No, &form);
+        box.setWindowTitle("box");
+        QTimer::singleShot(0, &box, SayReady);
+        box.exec();
+      });
+      form.exec();
+    });
+  } else {
+    QTimer::singleShot(0, SayReady);
+  }
+  return app.exec();
+}
