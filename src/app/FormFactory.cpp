@@ -1,8 +1,5 @@
 #include "FormFactory.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
 #include "KemApplication.h"
 #include "forms/Choice.h"
 #include "forms/Leader.h"
@@ -28,8 +25,7 @@ void TFormFactory::InstallHooks(TMaster&) { app_.InstallHooks(&messages_, &platf
 void TFormFactory::RemoveHooks() { app_.InstallHooks(nullptr, nullptr); }
 
 void TFormFactory::ShowChoice(TMaster& master) {
-  ShowModal<TFM_Choice>(master, messages_, platform_, QCoreApplication::applicationDirPath(),
-                        QDir::currentPath());
+  ShowModal<TFM_Choice>(master, messages_, platform_, programDir_, workDir_);
 }
 
 void TFormFactory::ShowRegistration(TMaster& master, std::int32_t kind) {

@@ -1,6 +1,10 @@
 #pragma once
 // The program's forms for the step loop.
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
 #include "Session.h"
 
 class TKemApplication;
@@ -9,8 +13,16 @@ class TPlatform;
 
 class TFormFactory : public TSessionForms {
  public:
-  TFormFactory(TKemApplication& app, TPlatform& platform, TMessages& messages)
-      : app_(app), platform_(platform), messages_(messages) {}
+  // Test banks are listed from programDir (the program's own folder);
+  // protocols go to workDir (the folder the program was started in).
+  TFormFactory(TKemApplication& app, TPlatform& platform, TMessages& messages,
+               QString programDir = QCoreApplication::applicationDirPath(),
+               QString workDir = QDir::currentPath())
+      : app_(app),
+        platform_(platform),
+        messages_(messages),
+        programDir_(std::move(programDir)),
+        workDir_(std::move(workDir)) {}
 
   void InstallHooks(TMaster& master) override;
   void RemoveHooks() override;
@@ -25,4 +37,6 @@ class TFormFactory : public TSessionForms {
   TKemApplication& app_;
   TPlatform& platform_;
   TMessages& messages_;
+  QString programDir_;
+  QString workDir_;
 };
