@@ -117,7 +117,7 @@ TEST_F(ChoiceTest, AcceptChecksEveryFieldInOrder) {
       form->findChild<QComboBox*>("CB_Test")->setCurrentIndex(0);
     Fill(*form, c.pass, c.host, c.user);
     EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), QString::fromUtf8(c.message));
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+    EXPECT_EQ(FocusName(), c.focus);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(std::filesystem::is_empty(workDir.Path()));
   }

@@ -126,7 +126,7 @@ TEST_F(LeaderTest, WholeTestRecordsResponsesTotalsAndEndsTheStep) {
   // Check boxes, key 135: 3 twice leaves it unchecked; 5 then 1 writes 15.
   // Keys go where the focus is, as on a real keyboard.
   const auto press = [](char c) { QTest::keyClick(QApplication::focusWidget(), c); };
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CB_Ans1");
+  EXPECT_EQ(FocusName(), "CB_Ans1");
   press('3');
   press('3');
   EXPECT_EQ(Clip(2, "Resp"), "");

@@ -81,7 +81,7 @@ TEST_F(QueTest, FirstUnansweredItemStopsTheAcceptance) {
   page.findChild<QComboBox*>("CB_002")->setCurrentIndex(2);
   page.findChild<QComboBox*>("CB_005")->setCurrentIndex(3);
   EXPECT_EQ(ClickFor(&page, "BN_Accept"), QString::fromUtf8("Необходимо сделать выбор."));
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CB_003");
+  EXPECT_EQ(FocusName(), "CB_003");
   EXPECT_EQ(master.Store.ReadInteger("Question", "002", -1), 2);
   EXPECT_EQ(master.Store.ReadInteger("Question", "005", -1), -1);
   EXPECT_EQ(master.Step, kStepQuestion1);

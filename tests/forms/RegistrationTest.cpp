@@ -111,7 +111,7 @@ TEST_F(RegistrationTest, FullFormRefusesEachBadFieldWithItsMessageAndFocus) {
     else
       form.findChild<QLineEdit*>(c.field)->setText(QString::fromUtf8(c.value));
     EXPECT_EQ(ClickFor(&form, "BN_Accept"), QString::fromUtf8(c.message));
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.field);
+    EXPECT_EQ(FocusName(), c.field);
     if (auto* edit = form.findChild<QLineEdit*>(c.field))
       EXPECT_EQ(edit->selectedText(), edit->text());
     EXPECT_EQ(master.Step, kStepRegistration);
@@ -219,6 +219,6 @@ TEST_F(RegistrationTest, ShortFormsRefuseBadValuesWithoutALineFeed) {
     form->findChild<QLineEdit*>("ET_Fio")->setText(QString::fromUtf8("Иван"));
     form->findChild<QLineEdit*>(c.field)->setText(QString::fromUtf8(c.value));
     EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), QString::fromUtf8(c.message));
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.field);
+    EXPECT_EQ(FocusName(), c.field);
   }
 }

@@ -30,3 +30,8 @@ void TypeText(QWidget* w, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, w, Qt::Key(ch.toUpper().unicode()), QString(ch),
                         Qt::NoModifier);
 }
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus->objectName() : QString("(none)");
+}

@@ -13,6 +13,9 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // Shows w, activates it and waits until it is the active window.
 bool ShowActive(QWidget* w);
 
+// The object name of the application's focus widget, "(none)" without one.
+QString FocusName();
+
 // Types text into w one character at a time (QTest::keyClicks cannot type
 // Cyrillic).
 void TypeText(QWidget* w, const QString& text);

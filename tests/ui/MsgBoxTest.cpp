@@ -138,7 +138,10 @@ TEST_P(FlagWord, ChoosesPictureButtonsAndFocus) {
 
   QString focused;
   const int result = ExecAnswering(box, [&](QWidget*) {
-    focused = QApplication::focusWidget()->objectName();
+    // The box's own focus child: the application's focus widget is null
+    // until the window system activates the box, which a busy machine delays.
+    QWidget* focus = box.focusWidget();
+    focused = focus != nullptr ? focus->objectName() : QString("(none)");
     Press(Qt::Key_Escape);
   });
   EXPECT_EQ(focused, c.focused);
@@ -209,7 +212,7 @@ TEST(MsgBox, TabRunsThroughTheButtonsInOrder) {
   QStringList order;
   ExecAnswering(box, [&](QWidget*) {
     for (int i = 0; i < 4; ++i) {
-      order << QApplication::focusWidget()->objectName();
+      order << FocusName();
       Press(Qt::Key_Tab);
     }
     Button(box, "BN_3")->click();
