@@ -98,9 +98,9 @@ QPlainTextEdit* TResultPage::AddMemo(QWidget* panel, const char* name, const QRe
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setContextMenuPolicy(Qt::NoContextMenu);
   memo->document()->setDocumentMargin(1);
-  // A tab stop every average character width: a hidden leading zero keeps
-  // its place, so the figures stand in columns.
-  memo->setTabStopDistance(QFontMetricsF(memo->font()).averageCharWidth());
+  // A tab stop every digit's width: a hidden leading zero keeps exactly its
+  // place, so the figures stand in columns.
+  memo->setTabStopDistance(QFontMetricsF(memo->font()).horizontalAdvance('0'));
   return memo;
 }
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "KemBtn.h"
 #include "Style.h"
@@ -21,6 +22,18 @@ TModalForm::~TModalForm() { qApp->removeEventFilter(this); }
 void TModalForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
 void TModalForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TModalForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+    return;
+  QTimer::singleShot(0, this, [this] {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+  });
+}
 
 void TModalForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -37,6 +37,9 @@ class TModalForm : public QDialog {
   virtual bool FormKeyDown(QKeyEvent* event);
 
   void closeEvent(QCloseEvent* event) override;
+  // A window manager may still offer to minimise: the form comes back at
+  // once, since nothing on the locked station could bring it back later.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

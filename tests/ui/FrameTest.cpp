@@ -188,3 +188,11 @@ TEST(TKemBtn, DisabledCaptionIsEngravedAndCannotBePressed) {
   QTest::mouseClick(form.accept, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 0);
 }
+
+TEST(ModalForm, ComesBackWhenMinimised) {
+  TSampleForm form;
+  ASSERT_TRUE(ShowActive(&form));
+  form.setWindowState(Qt::WindowMinimized);
+  QTRY_VERIFY(!(form.windowState() & Qt::WindowMinimized));
+  EXPECT_TRUE(form.isVisible());
+}
