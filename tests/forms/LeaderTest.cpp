@@ -255,3 +255,24 @@ TEST_F(LeaderTest, FullScreenToggleFillsTheScreenAndRestores) {
   EXPECT_FALSE(form.IsFullScreen());
   EXPECT_EQ(form.geometry(), before);
 }
+
+TEST_F(LeaderTest, AutosaveComesAfterAMinuteWithoutNavigation) {
+  TFM_Leader form(master, messages);
+  platform.ticks = 5000;
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  const auto savedTime = [this] {
+    TMemFile saved;
+    EXPECT_TRUE(LoadProtocol(saved, master.ProtFile, ProtocolKey));
+    return saved.ReadInteger("Info", "Time", -1);
+  };
+  const std::int32_t atEntry = savedTime();
+  platform.ticks = 5000 + 60000;
+  form.ClockUpdate();
+  EXPECT_EQ(savedTime(), atEntry) << "saved before a whole minute had passed";
+  platform.ticks = 5000 + 60001;
+  form.ClockUpdate();
+  EXPECT_EQ(savedTime(), 60001);
+  platform.ticks = 5000 + 90000;
+  form.ClockUpdate();
+  EXPECT_EQ(savedTime(), 60001) << "the next autosave waits another minute";
+}
