@@ -126,9 +126,13 @@ start_display() {
 
 # xdotool types a character that no key carries by remapping a spare key for
 # a moment; a program that reads the keyboard map late then sees the next
-# character instead. So the Russian letters get keys of their own (keycodes
-# 208 to 240 carry only multimedia keys and no modifier), as on a Russian
-# keyboard, and typing needs no remapping.
+# character, or none, instead. So the Russian letters get keys of their own
+# (keycodes 208 to 240 carry only multimedia keys and no modifier), as on a
+# Russian keyboard, and typing needs no remapping. The program's lock-down
+# loads a keyboard map of its own (server keys off) when it starts, which
+# drops these keys: typing puts them back whenever they are gone.
+has_cyrillic_keys() { [[ "$(xmodmap -pke)" == *"keycode 240 = Cyrillic_ya Cyrillic_YA"* ]]; }
+
 cyrillic_keys() {
   local pairs="a:A be:BE ve:VE ghe:GHE de:DE ie:IE io:IO zhe:ZHE ze:ZE i:I shorti:SHORTI
     ka:KA el:EL em:EM en:EN o:O pe:PE er:ER es:ES te:TE u:U ef:EF ha:HA tse:TSE che:CHE
@@ -139,8 +143,7 @@ cyrillic_keys() {
     code=$((code + 1))
   done
   xmodmap - <<<"$map" || die "xmodmap could not give the Russian letters keys"
-  [[ "$(xmodmap -pke)" == *"keycode 240 = Cyrillic_ya Cyrillic_YA"* ]] ||
-    die "the Russian letters did not get their keys"
+  has_cyrillic_keys || die "the Russian letters did not get their keys"
 }
 
 start_wm() {
@@ -248,7 +251,7 @@ dismiss_error() {  # dismiss_error WHAT SHOT: an error box with "Да" alone
   wait_gone "$box" "$1"
 }
 
-refuses_close() {  # refuses_close ID WHAT: Alt+F4 and the window manager's close
+refuses_close() {  # refuses_close ID WHAT: Alt+F4, the window manager's close and minimise
   local w=$1 title
   title=$(xdotool getwindowname "$w")
   xdotool key alt+F4
@@ -266,6 +269,22 @@ refuses_close() {  # refuses_close ID WHAT: Alt+F4 and the window manager's clos
     fail "$2: the window manager's close request closed or changed '$title'"
   fi
   kill -0 "$zorkan_pid" 2>/dev/null || die "$2: the program ended on a close request"
+  # A form that the window manager minimises comes back by itself.
+  xdotool windowminimize "$w"
+  sleep 0.5
+  local i shown=no
+  for i in $(seq 30); do
+    if [[ "$(xprop -id "$w" WM_STATE 2>/dev/null)" == *"window state: Normal"* ]] && visible "$w"; then
+      shown=yes
+      break
+    fi
+    sleep 0.1
+  done
+  if [[ $shown == yes ]]; then
+    pass "$2: '$title' comes back when the window manager minimises it"
+  else
+    fail "$2: '$title' stays minimised"
+  fi
   [[ "$(xdotool getactivewindow 2>/dev/null)" == "$w" ]] || activate "$w"
 }
 
@@ -348,7 +367,13 @@ control_close() {
 }
 
 keys() { xdotool key --delay 40 "$@"; }
-typed() { xdotool type --delay 40 -- "$1"; }
+typed() {
+  if [[ "$1" == *[^[:ascii:]]* ]] && ! has_cyrillic_keys; then
+    cyrillic_keys
+    sleep 0.3  # the program reads the new map before the first letter
+  fi
+  xdotool type --delay 40 -- "$1"
+}
 
 # Buttons of the test window, relative to the window: "Далее" and "Выход".
 click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
