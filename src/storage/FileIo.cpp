@@ -79,10 +79,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   return SyncFolder(path);
 }
 
+// Opened without blocking: a named pipe (or a device) under a bank's or a
+// protocol's name would otherwise keep open() waiting for a writer for good.
+// Only regular files are kept, and they read as ever once the flag is off.
 TReadFile::TReadFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   struct stat st{};
-  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
+                   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
     ::close(fd_);
     fd_ = -1;
   }

@@ -17,7 +17,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limi
 // the temporary file is removed.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
-// A file opened for reading at chosen positions; closed by the destructor.
+// A regular file opened for reading at chosen positions; closed by the
+// destructor. Anything else (a folder, a named pipe, a device) is not opened.
 class TReadFile {
  public:
   explicit TReadFile(const std::string& path);
