@@ -217,23 +217,31 @@ void TFM_Leader::resizeEvent(QResizeEvent* event) {
 void TFM_Leader::changeEvent(QEvent* event) {
   TModalForm::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized)) return;
-  // The window never stays in the system's maximised state.
+  // The window never stays in the system's maximised state. The rectangle
+  // to come back to is the one from before the window manager maximised it.
+  if (!fullScreen_) normalRect_ = normalGeometry().isValid() ? normalGeometry() : geometry();
   setWindowState(windowState() & ~Qt::WindowMaximized);
   QTimer::singleShot(0, this, &TFM_Leader::ToggleFullScreen);
 }
 
 void TFM_Leader::ToggleFullScreen() {
   if (!fullScreen_) {
-    normalRect_ = geometry();
+    if (!normalRect_.isValid()) normalRect_ = geometry();
     const QRect screen = this->screen()->geometry();
     setMinimumSize(screen.size());
     setGeometry(screen);
     fullScreen_ = true;
-  } else {
-    setMinimumSize(632, 397);
-    setGeometry(normalRect_);
-    fullScreen_ = false;
+    return;
   }
+  setMinimumSize(632, 397);
+  setGeometry(normalRect_);
+  fullScreen_ = false;
+  // A window manager may still be applying its own idea of the restored
+  // size: set ours once more when it has done so.
+  QTimer::singleShot(150, this, [this, rect = normalRect_] {
+    if (!fullScreen_ && geometry() != rect) setGeometry(rect);
+  });
+  normalRect_ = QRect();
 }
 
 void TFM_Leader::SetHint(const QString& hint) {
