@@ -1,5 +1,7 @@
 #include "BankWriter.h"
 
+#include <algorithm>
+
 #include "Catalogue.h"
 #include "Packer.h"
 
@@ -53,8 +55,12 @@ bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t ke
   header.SaveToStream(serialised);
   std::string block;
   if (!Compress(serialised.data(), serialised.size(), block)) return false;
+  const auto entries =
+      static_cast<std::size_t>(std::count_if(serialised.begin(), serialised.end(), [](char c) {
+        return c == kSectionMark || c == kLineMark;
+      }));
   if (block.size() > static_cast<std::size_t>(kMaxHeaderBlock) ||
-      serialised.size() > kDecompressLimit)
+      serialised.size() > kDecompressLimit || entries > kMaxStoreEntries)
     return false;
   Scramble(block.data(), block.size(), static_cast<std::uint32_t>(key));
   const auto size = static_cast<std::uint32_t>(block.size());
@@ -68,6 +74,9 @@ bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t ke
 
 bool WriteBank(const TBank& source, std::int32_t key, std::string& out) {
   if (source.Tasks.size() > static_cast<std::size_t>(kMaxBankTasks)) return false;
+  std::size_t variants = 0;
+  for (const TTask& task : source.Tasks) variants += task.Variants.size();
+  if (variants > static_cast<std::size_t>(kMaxBankVariants)) return false;
   std::string data;
   std::int32_t director = 0;
   if (!AppendPicture(source.Director, data, director)) return false;

@@ -17,7 +17,8 @@ void WriteBankHeader(const TBank& bank, std::int32_t counter, std::int32_t direc
 
 // Lays out a bank file: the header store compressed and scrambled with key,
 // its length in front, then data (the instruction picture block followed by
-// the variants' blocks).
+// the variants' blocks). Fails on a header the loader would refuse (too
+// large, or too many sections and lines).
 bool PackBankFile(const TMemFile& header, std::string_view data, std::int32_t key,
                   std::string& out);
 

@@ -50,10 +50,12 @@ void ReadVariant(const TMemFile& h, const std::string& section, TQues& q) {
 }
 
 // Reads the tasks and their variants; false on a task without variants, on
-// counts beyond the limits, or on a picture block outside the data block.
+// counts beyond the limits (per task and in all), or on a picture block
+// outside the data block.
 bool ReadTasks(const TMemFile& h, TBank& bank, std::int64_t dataSize) {
   if (bank.Counter < 0 || bank.Counter > kMaxBankTasks) return false;
   bank.Tasks.reserve(static_cast<std::size_t>(bank.Counter));
+  std::int32_t variants = 0;
   for (std::int32_t t = 1; t <= bank.Counter; ++t) {
     const std::string section = TaskSection(t);
     TTask& task = bank.Tasks.emplace_back();
@@ -61,6 +63,8 @@ bool ReadTasks(const TMemFile& h, TBank& bank, std::int64_t dataSize) {
     task.Weight = h.ReadInteger(section, key::kWeight, 0);
     task.Number = h.ReadInteger(section, key::kNumber, 0);
     if (task.Number < 1 || task.Number > kMaxTaskVariants) return false;
+    variants += task.Number;
+    if (variants > kMaxBankVariants) return false;
     task.Variants.resize(static_cast<std::size_t>(task.Number));
     for (std::int32_t v = 1; v <= task.Number; ++v) {
       TQues& q = task.Variants[static_cast<std::size_t>(v - 1)];
@@ -106,7 +110,7 @@ bool TBank::Load(const std::string& path, std::int32_t key) {
   block.shrink_to_fit();
 
   TMemFile header;
-  header.LoadFromStream(serialised);
+  if (!header.LoadFromStream(serialised)) return false;
   serialised.clear();
   serialised.shrink_to_fit();
 

@@ -16,6 +16,10 @@
 // Sane limits for what a bank may declare; a real test stays far below them.
 inline constexpr std::int32_t kMaxBankTasks = 10000;
 inline constexpr std::int32_t kMaxTaskVariants = 1000;
+// All tasks' variants together: the two limits above would let a header of a
+// few kilobytes (tasks declaring variants whose sections are absent) ask for
+// ten million variants and a gigabyte.
+inline constexpr std::int32_t kMaxBankVariants = 100000;
 inline constexpr std::int64_t kMaxHeaderBlock = 64 << 20;
 
 // One variant of a task. Picture holds the variant's compressed picture only

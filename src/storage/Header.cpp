@@ -1,5 +1,6 @@
 #include "Header.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "Cp1251.h"
@@ -146,24 +147,43 @@ void TMemFile::SaveToStream(std::string& stream) const {
   }
 }
 
-void TMemFile::LoadFromStream(std::string_view bytes) {
+bool TMemFile::LoadFromStream(std::string_view bytes) {
+  std::size_t sectionCount = 0, lineCount = 0;
+  for (const char c : bytes) {
+    sectionCount += c == kSectionMark;
+    lineCount += c == kLineMark;
+  }
+  if (sectionCount + lineCount > kMaxStoreEntries) return false;
   Clear();
+
+  // Every section as it comes, repeated names too; sorting once afterwards
+  // keeps a load of many sections at n log n (inserting each one into the
+  // sorted list took minutes for a few hundred thousand sections).
+  std::vector<TSection> found;
+  found.reserve(sectionCount);
   std::size_t start = 0;
-  std::size_t current = kNone;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == kSectionMark) {
-      const std::string_view name = bytes.substr(start, i - start);
-      const std::size_t existing = FindSection(name, lastWrite_);
-      if (existing != kNone) {
-        sections_[existing] = TSection{std::string(name), {}};
-        lastRead_ = lastWrite_ = current = existing;
-      } else {
-        current = InsertSection(name);
-      }
+      found.push_back(TSection{std::string(bytes.substr(start, i - start)), {}});
       start = i + 1;
     } else if (bytes[i] == kLineMark) {
-      if (current != kNone) sections_[current].Lines.emplace_back(bytes.substr(start, i - start));
+      if (!found.empty()) found.back().Lines.emplace_back(bytes.substr(start, i - start));
       start = i + 1;
     }
   }
+
+  // The stable sort leaves sections of one name in the order they came; the
+  // last of them replaced the others and is the one kept.
+  std::stable_sort(found.begin(), found.end(), [](const TSection& a, const TSection& b) {
+    return CompareText(a.Name, b.Name) < 0;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i + 1 < found.size() && CompareText(found[i].Name, found[i + 1].Name) == 0) continue;
+    if (kept != i) found[kept] = std::move(found[i]);
+    ++kept;
+  }
+  found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+  sections_ = std::move(found);
+  return true;
 }

@@ -10,7 +10,9 @@
 // Loading: 0x01 closes a section name (an existing section of that name is
 // replaced by the new, empty one); 0x02 closes a line of the current section
 // (dropped when there is none yet); bytes after the last marker are ignored.
+// A store of more than kMaxStoreEntries markers is refused whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,13 @@
 
 inline constexpr char kSectionMark = 0x01;
 inline constexpr char kLineMark = 0x02;
+
+// Most sections and lines (markers, counted together) that a store may be
+// loaded with. Every one costs a string object in memory whatever its length,
+// so a few kilobytes of a hostile zlib stream could otherwise inflate to tens
+// of millions of empty lines and gigabytes. A protocol holds a few thousand;
+// a bank of 100000 variants about 1.1 million.
+inline constexpr std::size_t kMaxStoreEntries = 2u << 20;
 
 // The integer text rule: leading blanks, then an optional "+" or "-" with
 // decimal digits, or a hexadecimal form ("$", "x", "X", "0x" or "0X" and hex
@@ -42,8 +51,10 @@ class TMemFile {
 
   // Appends the serialised store to stream.
   void SaveToStream(std::string& stream) const;
-  // Replaces the whole content by the sections parsed from bytes.
-  void LoadFromStream(std::string_view bytes);
+  // Replaces the whole content by the sections parsed from bytes. False, with
+  // the store left as it was, when bytes hold more than kMaxStoreEntries
+  // markers.
+  bool LoadFromStream(std::string_view bytes);
 
   // All sections in their sorted order, for readers that list a store.
   const std::vector<TSection>& Sections() const { return sections_; }

@@ -32,6 +32,5 @@ bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key) {
   Scramble(packed.data(), packed.size(), key);
   std::string serialised;
   if (!Decompress(packed.data(), packed.size(), serialised)) return false;
-  store.LoadFromStream(serialised);
-  return true;
+  return store.LoadFromStream(serialised);
 }

@@ -1,10 +1,15 @@
 #include "storage/Banker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "storage/BankWriter.h"
+#include "storage/Catalogue.h"
 #include "storage/Packer.h"
 #include "support/TestKit.h"
 
@@ -46,6 +51,29 @@ std::string Inflate(const std::string& block) {
   std::string out;
   EXPECT_TRUE(Decompress(block.data(), block.size(), out));
   return out;
+}
+
+// A header whose tasks each declare variants variants, none of which has a
+// section of its own: they read as zeros, a block of no bytes at offset 0.
+TMemFile TasksWithoutVariantSections(std::int32_t tasks, std::int32_t variants) {
+  TMemFile h;
+  h.WriteInteger("Bank", "Counter", tasks);
+  for (std::int32_t t = 1; t <= tasks; ++t) h.WriteInteger(TaskSection(t), "Number", variants);
+  return h;
+}
+
+// Whether body returns true in a child process whose address space is held
+// to megabytes: a huge allocation there ends the child instead of the test.
+bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const rlimit limit{megabytes << 20, megabytes << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -313,4 +341,74 @@ TEST(WriteBank, RefusesWhatTheLoaderWouldRefuse) {
   EXPECT_FALSE(WriteBank(crowded, kPassword, bytes));
   crowded.Tasks[0].Variants.resize(kMaxTaskVariants);
   EXPECT_TRUE(WriteBank(crowded, kPassword, bytes));
+}
+
+// A bank file of 25 KB: ten thousand tasks of a thousand variants each, no
+// variant sections. Loading it took 18 seconds and 900 MB.
+TEST(TBank, TenMillionDeclaredVariantsFailTheLoadWithoutAHugeAllocation) {
+  TTempDir dir;
+  const std::string path =
+      PackToFile(dir, TasksWithoutVariantSections(kMaxBankTasks, kMaxTaskVariants), "");
+  EXPECT_LT(ReadFileBytes(path).size(), 100000u);
+  EXPECT_TRUE(TrueWithinMemory(256, [&] {
+    TBank bank;
+    return !bank.Load(path, kPassword);
+  }));
+}
+
+TEST(TBank, VariantsOfAllTasksTogetherAreLimited) {
+  TTempDir dir;
+  const std::int32_t tasks = kMaxBankVariants / kMaxTaskVariants;
+  TBank bank;
+  ASSERT_TRUE(bank.Load(PackToFile(dir, TasksWithoutVariantSections(tasks, kMaxTaskVariants), ""),
+                        kPassword));
+  ASSERT_EQ(bank.Tasks.size(), static_cast<std::size_t>(tasks));
+  EXPECT_EQ(bank.Tasks.back().Variants.size(), static_cast<std::size_t>(kMaxTaskVariants));
+  EXPECT_EQ(bank.Tasks.back().Variants.back().Length, 0);
+
+  TMemFile over = TasksWithoutVariantSections(tasks + 1, kMaxTaskVariants);
+  over.WriteInteger(TaskSection(tasks + 1), "Number", 1);
+  EXPECT_FALSE(bank.Load(PackToFile(dir, over, ""), kPassword));
+}
+
+TEST(TBank, HeaderOfMoreSectionsAndLinesThanTheStoreTakesFailsTheLoad) {
+  TTempDir dir;
+  TMemFile h = OneTaskHeader(10);
+  std::string serialised;
+  h.SaveToStream(serialised);
+  serialised.append(kMaxStoreEntries, kLineMark);
+  std::string block;
+  ASSERT_TRUE(Compress(serialised.data(), serialised.size(), block));
+  Scramble(block.data(), block.size(), static_cast<std::uint32_t>(kPassword));
+  std::string file(4, '\0');
+  PutInt32(file, 0, static_cast<std::int32_t>(block.size()));
+  const std::string path = dir.File("crowded.tst");
+  WriteFileBytes(path, file + block + std::string(10, 'd'));
+  TBank bank;
+  EXPECT_FALSE(bank.Load(path, kPassword));
+  // The same header without the empty lines loads.
+  EXPECT_TRUE(bank.Load(PackToFile(dir, h, std::string(10, 'd')), kPassword));
+}
+
+TEST(WriteBank, RefusesMoreVariantsInAllThanTheLoaderTakes) {
+  std::string bytes;
+  TBank source;
+  const std::int32_t tasks = kMaxBankVariants / kMaxTaskVariants;
+  source.Tasks.resize(static_cast<std::size_t>(tasks));
+  for (TTask& task : source.Tasks) task.Variants.resize(kMaxTaskVariants);
+  EXPECT_TRUE(WriteBank(source, kPassword, bytes));
+  source.Tasks.emplace_back().Variants.resize(1);
+  EXPECT_FALSE(WriteBank(source, kPassword, bytes));
+}
+
+TEST(PackBankFile, RefusesAHeaderOfMoreSectionsAndLinesThanTheStoreTakes) {
+  std::string serialised;
+  for (std::size_t i = 0; i < kMaxStoreEntries / 2; ++i)
+    serialised += "S" + std::to_string(i) + kSectionMark + "k=1" + kLineMark;
+  TMemFile h;
+  ASSERT_TRUE(h.LoadFromStream(serialised));
+  std::string bytes;
+  EXPECT_TRUE(PackBankFile(h, "", kPassword, bytes));
+  h.WriteInteger("Bank", "Counter", 0);
+  EXPECT_FALSE(PackBankFile(h, "", kPassword, bytes));
 }

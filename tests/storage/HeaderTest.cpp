@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/TestKit.h"
 
 namespace {
@@ -231,4 +233,50 @@ TEST(TMemFile, RememberedPositionsNeverGoStale) {
   store.WriteString("Z", "k", "z");
   EXPECT_EQ(store.ReadString("M", "k", "none"), "none");
   EXPECT_EQ(store.Sections().size(), 1u);
+}
+
+TEST(TMemFile, LoadOfRepeatedNamesAmongOthersKeepsTheLastOfEach) {
+  TMemFile store;
+  store.LoadFromStream(Section("b") + Line("b=1") + Section("A") + Line("a=1") + Section("c") +
+                       Section("a") + Line("a=2") + Line("x=2") + Section("B") + Section("A") +
+                       Line("a=3") + Section("C") + Line("c=3"));
+  ASSERT_EQ(store.Sections().size(), 3u);
+  EXPECT_EQ(Serialise(store),
+            Section("A") + Line("a=3") + Section("B") + Section("C") + Line("c=3"));
+}
+
+TEST(TMemFile, LoadOfManySectionsInReverseOrderTakesLessThanAFewSeconds) {
+  // Inserting each section into the sorted list as it came took minutes here.
+  std::string bytes;
+  const int count = 200000;
+  for (int i = count; i > 0; --i) bytes += Section("S" + std::to_string(1000000 + i)) + Line("k=1");
+  TMemFile store;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(store.LoadFromStream(bytes));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(5));
+  ASSERT_EQ(store.Sections().size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(store.Sections().front().Name, "S1000001");
+  EXPECT_EQ(store.Sections().back().Name, "S1200000");
+  EXPECT_EQ(store.ReadInteger("s1123456", "K", 0), 1);
+}
+
+TEST(TMemFile, LoadRefusesMoreMarkersThanTheLimitAndKeepsTheStore) {
+  // A few kilobytes of zlib stream inflate to millions of empty lines, each a
+  // string object: a 64 MiB store of them took two gigabytes.
+  TMemFile store;
+  store.WriteString("Kept", "k", "v");
+  const std::string before = Serialise(store);
+  const std::string tooMany = Section("a") + std::string(kMaxStoreEntries, kLineMark);
+  EXPECT_FALSE(store.LoadFromStream(tooMany));
+  EXPECT_EQ(Serialise(store), before);
+  EXPECT_FALSE(store.LoadFromStream(std::string(kMaxStoreEntries + 1, kSectionMark)));
+  EXPECT_EQ(Serialise(store), before);
+
+  const std::string atTheLimit = Section("a") + std::string(kMaxStoreEntries - 1, kLineMark);
+  ASSERT_TRUE(store.LoadFromStream(atTheLimit));
+  ASSERT_EQ(store.Sections().size(), 1u);
+  EXPECT_EQ(store.Sections()[0].Lines.size(), kMaxStoreEntries - 1);
+  // Lines before the first section count too: the limit is on the bytes.
+  EXPECT_FALSE(store.LoadFromStream(Line("lost") + atTheLimit));
 }

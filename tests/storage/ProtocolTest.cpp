@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "storage/Packer.h"
 #include "support/TestKit.h"
@@ -38,6 +39,20 @@ std::vector<std::string> FolderContent(const std::string& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Whether body returns true in a child process whose address space is held
+// to megabytes: a huge allocation there ends the child instead of the test.
+bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const rlimit limit{megabytes << 20, megabytes << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -154,4 +169,25 @@ TEST(Protocol, FailedSaveKeepsTheOldFileWhole) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FolderContent(dir.Path()), std::vector<std::string>{"005-017.p"});
+}
+
+// A protocol of 65 KB that inflates to 64 MiB of empty lines: loading it took
+// two gigabytes of string objects. It is refused, with the store unchanged.
+TEST(Protocol, FileOfMillionsOfEmptyLinesFailsWithoutAHugeAllocation) {
+  TTempDir dir;
+  const std::string path = dir.File("hostile.p");
+  {
+    std::string lines = "a\x01";
+    lines.append((64u << 20) - lines.size(), kLineMark);
+    std::string packed;
+    ASSERT_TRUE(Compress(lines.data(), lines.size(), packed));
+    EXPECT_LT(packed.size(), 100000u);
+    Scramble(packed.data(), packed.size(), ProtocolKey);
+    WriteFileBytes(path, packed);
+  }
+  EXPECT_TRUE(TrueWithinMemory(512, [&] {
+    TMemFile store;
+    store.WriteString("Mine", "k", "v");
+    return !LoadProtocol(store, path, ProtocolKey) && Serialise(store) == "Mine\x01k=v\x02";
+  }));
 }
