@@ -1,0 +1,176 @@
+// The test window's picture path: a bank's picture block inflated, read as a
+// Windows bitmap and masked by the colour of its lower-left pixel.
+
+#include "ui/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "storage/Packer.h"
+#include "support/TestKit.h"
+
+namespace {
+
+std::string Block(std::string_view bitmap) {
+  std::string block;
+  EXPECT_TRUE(Compress(bitmap.data(), bitmap.size(), block));
+  return block;
+}
+
+void PutLE(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// An 8-bit bitmap of a grey palette whose pixels are the run-length codes
+// given (BI_RLE8).
+std::string Rle8Bitmap(std::int32_t width, std::int32_t height, std::string_view codes) {
+  const int offset = 14 + 40 + 256 * 4;
+  std::string bmp = "BM";
+  PutLE(bmp, static_cast<std::uint32_t>(offset + codes.size()), 4);
+  PutLE(bmp, 0, 4);
+  PutLE(bmp, offset, 4);
+  PutLE(bmp, 40, 4);
+  PutLE(bmp, static_cast<std::uint32_t>(width), 4);
+  PutLE(bmp, static_cast<std::uint32_t>(height), 4);
+  PutLE(bmp, 1, 2);
+  PutLE(bmp, 8, 2);
+  PutLE(bmp, 1, 4);  // BI_RLE8
+  PutLE(bmp, static_cast<std::uint32_t>(codes.size()), 4);
+  PutLE(bmp, 0, 4);  // resolution
+  PutLE(bmp, 0, 4);
+  PutLE(bmp, 256, 4);
+  PutLE(bmp, 0, 4);
+  for (int i = 0; i < 256; ++i) PutLE(bmp, static_cast<std::uint32_t>(i * 0x010101), 4);
+  bmp += codes;
+  return bmp;
+}
+
+}  // namespace
+
+TEST(Picture, ShowsABitmapWithItsLowerLeftColourMasked) {
+  const std::string bmp = MakeBitmap(10, 8, 3);
+  TPicture picture;
+  ASSERT_EQ(DecodePicture(Block(bmp), picture), TPictureStatus::kShown);
+  ASSERT_EQ(picture.Image.size(), QSize(10, 8));
+  ASSERT_EQ(picture.Mask.size(), QSize(10, 8));
+  const QRgb clear = picture.Image.pixel(0, 7);
+  int masked = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const bool same = picture.Image.pixel(x, y) == clear;
+      EXPECT_EQ(picture.Mask.pixelIndex(x, y), same ? 1 : 0) << x << "," << y;
+      masked += same;
+    }
+  }
+  EXPECT_GT(masked, 0);
+  EXPECT_LT(masked, 80);
+}
+
+TEST(Picture, NoBlockOrOneThatDoesNotInflateShowsNothing) {
+  TPicture picture;
+  EXPECT_EQ(DecodePicture("", picture), TPictureStatus::kNone);
+  EXPECT_EQ(DecodePicture("not a zlib stream", picture), TPictureStatus::kNone);
+  EXPECT_TRUE(picture.Image.isNull());
+  EXPECT_EQ(DecodePicture(Block("not a bitmap"), picture), TPictureStatus::kDamaged);
+  EXPECT_EQ(DecodePicture(Block(""), picture), TPictureStatus::kDamaged);
+  EXPECT_TRUE(picture.Image.isNull());
+  EXPECT_TRUE(picture.Mask.isNull());
+}
+
+// Found by fuzzing: a 32-bit bitmap whose pixels lie past the end of the
+// file decoded as a picture of whatever the memory held, and the colour of
+// its lower-left pixel was not masked.
+TEST(Picture, BitmapWhoseRowsLiePastTheEndIsDamaged) {
+  static const unsigned char kFound[] = {0x42, 0x4d, 0x70, 0x42, 0x4d, 0xff, 0xff, 0xff, 0xff,
+                                         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x72,
+                                         0x6e, 0x00, 0x02, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00,
+                                         0x00, 0x00, 0x43, 0x06, 0x09, 0x0c, 0x42};
+  TPicture picture;
+  EXPECT_EQ(
+      DecodePicture(Block(std::string_view(reinterpret_cast<const char*>(kFound), sizeof kFound)),
+                    picture),
+      TPictureStatus::kDamaged);
+
+  const std::string padded = MakeBitmap(10, 8, 3);  // rows of 30 bytes and 2 of padding
+  EXPECT_EQ(DecodePicture(Block(padded.substr(0, padded.size() - 3)), picture),
+            TPictureStatus::kDamaged);
+
+  const std::string whole = MakeBitmap(20, 10, 5);
+  EXPECT_EQ(DecodePicture(Block(whole), picture), TPictureStatus::kShown);
+  EXPECT_EQ(DecodePicture(Block(whole.substr(0, whole.size() - 1)), picture),
+            TPictureStatus::kDamaged);
+  EXPECT_EQ(DecodePicture(Block(whole.substr(0, 60)), picture), TPictureStatus::kDamaged);
+}
+
+TEST(Picture, DimensionsBeyondTheLimitAreRefusedBeforeDecoding) {
+  const std::string end("\0\x01", 2);
+  EXPECT_TRUE(BitmapFits(Rle8Bitmap(4096, 4096, end)));
+  EXPECT_FALSE(BitmapFits(Rle8Bitmap(4097, 4096, end)));
+  EXPECT_FALSE(BitmapFits(Rle8Bitmap(65536, 65536, end)));
+  EXPECT_TRUE(BitmapFits(Rle8Bitmap(16, -16, end)));  // rows from the top
+  EXPECT_FALSE(BitmapFits(Rle8Bitmap(0, 16, end)));
+  EXPECT_FALSE(BitmapFits(Rle8Bitmap(-16, 16, end)));
+  EXPECT_FALSE(BitmapFits(Rle8Bitmap(16, INT32_MIN, end)));
+  TPicture picture;
+  EXPECT_EQ(DecodePicture(Block(Rle8Bitmap(8192, 8192, end)), picture), TPictureStatus::kDamaged);
+  EXPECT_TRUE(picture.Image.isNull());
+}
+
+// Run-length codes may stop before the last row: the pixels they skip are
+// colour 0, never what the memory held before.
+TEST(Picture, PixelsThatRunLengthCodesSkipAreColourZero) {
+  const std::string codes("\x02\x05\x00\x01", 4);  // two pixels of colour 5, then the end
+  const std::string block = Block(Rle8Bitmap(64, 64, codes));
+  for (int round = 0; round < 3; ++round) {
+    // Memory just freed, full of a colour, is what an allocation gets next.
+    {
+      const auto used = std::make_unique<unsigned char[]>(64 * 64);
+      std::memset(used.get(), 0xAB, 64 * 64);
+    }
+    TPicture picture;
+    ASSERT_EQ(DecodePicture(block, picture), TPictureStatus::kShown);
+    int coloured = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) coloured += picture.Image.pixelIndex(x, y) != 0;
+    EXPECT_EQ(coloured, 2);
+    EXPECT_EQ(picture.Image.pixelIndex(0, 63), 5);
+    EXPECT_EQ(picture.Image.pixelIndex(1, 63), 5);
+  }
+}
+
+TEST(Picture, CoreHeaderSizesPastTheSignedRangeAreRefused) {
+  std::string bmp = "BM";
+  PutLE(bmp, 14 + 12 + 6 + 4, 4);
+  PutLE(bmp, 0, 4);
+  PutLE(bmp, 14 + 12 + 6, 4);
+  PutLE(bmp, 12, 4);
+  PutLE(bmp, 1, 2);  // width
+  PutLE(bmp, 1, 2);  // height
+  PutLE(bmp, 1, 2);
+  PutLE(bmp, 1, 2);  // one bit a pixel: two palette entries of three bytes
+  bmp += std::string("\0\0\0\xff\xff\xff", 6);
+  bmp += std::string("\x80\0\0\0", 4);
+  EXPECT_TRUE(BitmapFits(bmp));
+  TPicture picture;
+  EXPECT_EQ(DecodePicture(Block(bmp), picture), TPictureStatus::kShown);
+  bmp[20] = '\xFF';  // height 0x80FF: negative to a signed reader
+  bmp[21] = '\x80';
+  EXPECT_FALSE(BitmapFits(bmp));
+}
+
+// Some writers leave out the padding of the last row; the decoder drops a
+// row that the file cuts short, so without it the top row would be blank.
+TEST(Picture, LastRowWithoutItsPaddingIsShownWhole) {
+  const std::string bmp = MakeBitmap(10, 8, 3);  // rows of 30 bytes and 2 of padding
+  TPicture whole, cut;
+  ASSERT_EQ(DecodePicture(Block(bmp), whole), TPictureStatus::kShown);
+  for (std::size_t missing : {1u, 2u}) {
+    SCOPED_TRACE(missing);
+    ASSERT_EQ(DecodePicture(Block(bmp.substr(0, bmp.size() - missing)), cut),
+              TPictureStatus::kShown);
+    EXPECT_EQ(cut.Image, whole.Image);
+    EXPECT_EQ(cut.Mask, whole.Mask);
+  }
+}
