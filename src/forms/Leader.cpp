@@ -15,7 +15,7 @@
 #include "delivery/Variants.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
-#include "storage/Packer.h"
+#include "ui/Picture.h"
 #include "ui/Style.h"
 
 namespace {
@@ -57,52 +57,6 @@ void LayOut(std::array<Option*, 5>& options, int n) {
     o->setVisible(j <= n);
     if (j <= n) o->move(OptionLeft(n, j), 5);
   }
-}
-
-// Most pixels a task picture may have (4096 x 4096): far beyond any picture
-// made for a screen, and a hostile header cannot make the window ask for
-// gigabytes (the picture is held as an image and again as a pixmap).
-constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
-
-std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < size; ++i)
-    v |= std::uint32_t{static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)])}
-         << (8 * i);
-  return v;
-}
-
-// Whether a bitmap file declares a picture within the limit and holds all
-// its pixel rows (the last one may lack its padding). The decoder would
-// take a file that ends early, make the whole declared picture of it and
-// show the rest blank: such a file is damaged. Run-length coded pixels
-// cannot be counted before they are decoded.
-bool BitmapFits(const std::string& bmp) {
-  constexpr std::size_t kFileHeader = 14;
-  if (bmp.size() < kFileHeader + 4 || bmp[0] != 'B' || bmp[1] != 'M') return false;
-  const std::uint32_t infoSize = LittleEndian(bmp, 14, 4);
-  if (infoSize < 12 || kFileHeader + std::uint64_t{infoSize} > bmp.size()) return false;
-  std::int64_t width = 0, height = 0;
-  std::uint32_t bits = 0, compression = 0;
-  if (infoSize == 12) {  // the old header: 16-bit sizes, no compression
-    width = LittleEndian(bmp, 18, 2);
-    height = LittleEndian(bmp, 20, 2);
-    bits = LittleEndian(bmp, 24, 2);
-  } else {
-    if (infoSize < 16) return false;
-    width = static_cast<std::int32_t>(LittleEndian(bmp, 18, 4));
-    height = static_cast<std::int32_t>(LittleEndian(bmp, 22, 4));
-    bits = LittleEndian(bmp, 28, 2);
-    if (infoSize >= 20) compression = LittleEndian(bmp, 30, 4);
-  }
-  if (height < 0) height = -height;  // rows stored from the top
-  if (width < 1 || height < 1 || width * height > kMaxPicturePixels) return false;
-  if (compression == 1 || compression == 2) return true;  // run-length coded
-  const std::int64_t row = (width * bits + 7) / 8;
-  const std::int64_t stride = (width * bits + 31) / 32 * 4;
-  const std::int64_t start =
-      std::max<std::int64_t>(LittleEndian(bmp, 10, 4), kFileHeader + infoSize);
-  return start + stride * (height - 1) + row <= static_cast<std::int64_t>(bmp.size());
 }
 
 }  // namespace
@@ -508,18 +462,13 @@ void TFM_Leader::PrepareAnswer(const TQues& q) {
 }
 
 void TFM_Leader::ShowPicture(const std::string& block) {
-  if (block.empty()) return;
-  std::string bitmap;
-  if (!Decompress(block.data(), block.size(), bitmap)) return;
-  QImage image;
-  if (!BitmapFits(bitmap) || !image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()),
-                                                 static_cast<int>(bitmap.size()), "BMP"))
-    throw EProgramError("Рисунок задания повреждён.");
-  std::string().swap(bitmap);  // released, not just emptied, before the pixmap is made
-  QPixmap pixmap = QPixmap::fromImage(image);
+  TPicture picture;
+  const TPictureStatus status = DecodePicture(block, picture);
+  if (status == TPictureStatus::kNone) return;
+  if (status == TPictureStatus::kDamaged) throw EProgramError("Рисунок задания повреждён.");
+  QPixmap pixmap = QPixmap::fromImage(picture.Image);
   // The colour of the lower-left pixel is transparent: the window shows through.
-  const QRgb clear = image.pixel(0, image.height() - 1);
-  pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(clear, Qt::MaskInColor)));
+  pixmap.setMask(QBitmap::fromImage(picture.Mask));
   IM_Task->setPixmap(pixmap);
-  IM_Task->resize(image.width() + 8, image.height() + 8);
+  IM_Task->resize(picture.Image.width() + 8, picture.Image.height() + 8);
 }
