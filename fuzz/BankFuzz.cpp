@@ -13,7 +13,9 @@
 #include "FuzzKit.h"
 #include "storage/BankWriter.h"
 #include "storage/Banker.h"
+#include "storage/Catalogue.h"
 #include "storage/Header.h"
+#include "storage/Packer.h"
 
 namespace {
 
@@ -36,6 +38,50 @@ std::int32_t Int32At(std::string_view bytes, std::size_t offset) {
              offset + i < bytes.size() ? static_cast<unsigned char>(bytes[offset + i]) : 0)
          << (8 * i);
   return static_cast<std::int32_t>(v);
+}
+
+// The header store of a bank file, read apart from the loader.
+TMemFile HeaderOf(std::string_view file, std::int32_t key) {
+  TMemFile header;
+  const auto length = static_cast<std::uint32_t>(Int32At(file, 0));
+  if (file.size() < 4 || length > file.size() - 4) return header;
+  std::string block(file.substr(4, length));
+  Scramble(block.data(), block.size(), static_cast<std::uint32_t>(key));
+  std::string serialised;
+  Decompress(block.data(), block.size(), serialised);
+  header.LoadFromStream(serialised);
+  return header;
+}
+
+// Every value of the tree is what the record store's own reads give for its
+// section and key: the loader may read faster, never differently.
+void CheckValuesAgainstTheStore(const TBank& bank, const TMemFile& h) {
+  Require(bank.Subject == h.ReadInteger(sec::kBank, key::kSubject, 0), "Subject as stored");
+  Require(bank.Comment == h.ReadString(sec::kBank, key::kComment, ""), "Comment as stored");
+  Require(bank.Counter == h.ReadInteger(sec::kBank, key::kCounter, 0), "Counter as stored");
+  Require(bank.MaxiTime == h.ReadInteger(sec::kTest, key::kMaxiTime, 0), "MaxiTime as stored");
+  Require(bank.FinScore == h.ReadInteger(sec::kTest, key::kFinScore, 0), "FinScore as stored");
+  for (std::size_t t = 0; t < bank.Tasks.size(); ++t) {
+    const TTask& task = bank.Tasks[t];
+    const auto taskNo = static_cast<std::int32_t>(t + 1);
+    const std::string ts = TaskSection(taskNo);
+    Require(task.Choice == h.ReadInteger(ts, key::kChoice, 0), "Choice as stored");
+    Require(task.Weight == h.ReadInteger(ts, key::kWeight, 0), "Weight as stored");
+    Require(task.Number == h.ReadInteger(ts, key::kNumber, 0), "Number as stored");
+    for (std::size_t v = 0; v < task.Variants.size(); ++v) {
+      const TQues& q = task.Variants[v];
+      const std::string qs = QuesSection(taskNo, static_cast<std::int32_t>(v + 1));
+      Require(q.SortID == h.ReadInteger(qs, key::kSortID, 0), "SortID as stored");
+      Require(q.TypeID == h.ReadInteger(qs, key::kTypeID, 0), "TypeID as stored");
+      Require(q.Answer == h.ReadString(qs, key::kAnswer, ""), "Answer as stored");
+      Require(q.Param0 == h.ReadInteger(qs, key::kParam0, 0), "Param0 as stored");
+      Require(q.Param1 == h.ReadInteger(qs, key::kParam1, 0), "Param1 as stored");
+      Require(q.Param2 == h.ReadInteger(qs, key::kParam2, 0), "Param2 as stored");
+      Require(q.Param3 == h.ReadInteger(qs, key::kParam3, 0), "Param3 as stored");
+      Require(q.Offset == h.ReadInteger(qs, key::kOffset, 0), "Offset as stored");
+      Require(q.Length == h.ReadInteger(qs, key::kLength, 0), "Length as stored");
+    }
+  }
 }
 
 void CheckLoadedBank(const TBank& bank, const std::string& path, std::int64_t fileSize) {
@@ -77,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const std::int32_t key : {std::int32_t{0}, kFuzzPassword}) {
     TBank bank;
-    if (bank.Load(path, key)) CheckLoadedBank(bank, path, fileSize);
+    if (bank.Load(path, key)) {
+      CheckLoadedBank(bank, path, fileSize);
+      CheckValuesAgainstTheStore(bank, HeaderOf(file, key));
+    }
 
     // Bounds a hostile header could give: the read fails or gives them whole.
     TQues q;
