@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchData.h"
+#include "Floors.h"
 #include "storage/Banker.h"
 #include "storage/Packer.h"
 #include "storage/Protocol.h"
@@ -21,53 +22,15 @@ using TSizes = std::vector<std::pair<std::string, double>>;
 
 double Size(std::size_t bytes) { return static_cast<double>(bytes); }
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "zorkan-bench: %s failed\n", what);
-  std::exit(3);
-}
-
-// A file descriptor closed when the object goes.
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteAndSync(const std::string& path, const Bytef* data, std::size_t size) {
-  TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  Check(fd.Get() >= 0 && ::write(fd.Get(), data, size) == static_cast<ssize_t>(size) &&
-            ::fsync(fd.Get()) == 0,
-        "write and fsync");
-}
-
 // The floor of a save: compress2 at the default level (the stream parameters
 // of Compress) into a buffer kept between calls; with a path, the result is
 // then written to it and flushed to disk.
 std::function<void()> CompressFloor(const std::string& in, const std::string& path = {}) {
   auto out = std::make_shared<std::vector<Bytef>>(compressBound(in.size()));
   return [&in, out, path] {
-    uLongf size = static_cast<uLongf>(out->size());
-    const auto* src = reinterpret_cast<const Bytef*>(in.data());
-    Check(compress2(out->data(), &size, src, in.size(), Z_DEFAULT_COMPRESSION) == Z_OK,
-          "compress2");
+    const std::size_t size = RawCompress(in.data(), in.size(), *out);
     if (!path.empty()) WriteAndSync(path, out->data(), size);
   };
-}
-
-// uncompress into a buffer of the known inflated size.
-void RawUncompress(const std::string& in, std::vector<Bytef>& out) {
-  uLongf size = static_cast<uLongf>(out.size());
-  const auto* src = reinterpret_cast<const Bytef*>(in.data());
-  Check(uncompress(out.data(), &size, src, in.size()) == Z_OK && size == out.size(), "uncompress");
 }
 
 // The floor of a load: uncompress of in into a buffer kept between calls.

@@ -6,14 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "BenchData.h"
 #include "Cases.h"
+#include "Timing.h"
 
 namespace {
 
@@ -62,53 +61,15 @@ TSummary TakeSummaryFlag(int& argc, char** argv) {
   return mode;
 }
 
-using TClock = std::chrono::steady_clock;
-
-// Seconds per call over reps calls.
-double TimeRun(const std::function<void()>& call, int reps) {
-  const auto start = TClock::now();
-  for (int i = 0; i < reps; ++i) call();
-  return std::chrono::duration<double>(TClock::now() - start).count() / reps;
-}
-
-// How many calls make one run of about kRunSeconds.
-int Calibrate(const std::function<void()>& call) {
-  const double once = TimeRun(call, 1);
-  return std::max(1, static_cast<int>(kRunSeconds / std::max(once, 1e-9)));
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string Duration(double seconds) {
-  char buf[32];
-  if (seconds < 1e-6)
-    std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
-  else if (seconds < 1e-3)
-    std::snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
-  else
-    std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
-  return buf;
-}
-
 // Median time per call of both sides, the runs of the two taking turns so
 // that a slow moment of the machine falls on both.
 void SummaryRow(const TCase& c) {
-  const int oursReps = Calibrate(c.Ours);
-  const int floorReps = c.Floor ? Calibrate(c.Floor) : 0;
-  std::vector<double> ours, floor;
-  for (int run = 0; run < kRuns; ++run) {
-    ours.push_back(TimeRun(c.Ours, oursReps));
-    if (c.Floor) floor.push_back(TimeRun(c.Floor, floorReps));
-  }
-  const double o = Median(ours);
+  const TPair m = MeasurePair(c.Ours, c.Floor, kRuns, kRunSeconds);
+  const double o = m.Ours;
   const std::string perItem = c.Items > 1 ? Duration(o / static_cast<double>(c.Items)) : "";
   if (c.Floor) {
-    const double f = Median(floor);
     std::printf("| %-14s | %10s | %10s | %5.2f | %9s |\n", c.Name.c_str(), Duration(o).c_str(),
-                Duration(f).c_str(), o / f, perItem.c_str());
+                Duration(m.Floor).c_str(), m.Ratio(), perItem.c_str());
   } else {
     std::printf("| %-14s | %10s | %10s | %5s | %9s |\n", c.Name.c_str(), Duration(o).c_str(), "-",
                 "-", perItem.c_str());

@@ -1,0 +1,40 @@
+#include "Floors.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "zorkan-bench: %s failed\n", what);
+  std::exit(3);
+}
+
+TFd::~TFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WriteAndSync(const std::string& path, const void* data, std::size_t size) {
+  TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  Check(fd.Get() >= 0 && ::write(fd.Get(), data, size) == static_cast<ssize_t>(size) &&
+            ::fsync(fd.Get()) == 0,
+        "write and fsync");
+}
+
+void RawUncompress(const std::string& in, std::vector<unsigned char>& out) {
+  uLongf size = static_cast<uLongf>(out.size());
+  const auto* src = reinterpret_cast<const Bytef*>(in.data());
+  Check(uncompress(out.data(), &size, src, in.size()) == Z_OK && size == out.size(), "uncompress");
+}
+
+std::size_t RawCompress(const void* data, std::size_t size, std::vector<unsigned char>& out) {
+  if (out.size() < compressBound(size)) out.resize(compressBound(size));
+  uLongf packed = static_cast<uLongf>(out.size());
+  Check(compress2(out.data(), &packed, static_cast<const Bytef*>(data), size,
+                  Z_DEFAULT_COMPRESSION) == Z_OK,
+        "compress2");
+  return packed;
+}
