@@ -37,16 +37,53 @@ void ReadParameters(const TMemFile& h, TBank& bank) {
   bank.FinScore = h.ReadInteger(sec::kTest, key::kFinScore, 0);
 }
 
+// The keys of one section, read as TMemFile::ReadInteger and ReadString read
+// them, with the section looked up once: a bank's load reads nine keys from
+// each of thousands of variant sections. The keys asked of one reader must
+// differ from one another (in any case), as the fixed lists below do; then,
+// as long as each key was found on the line after the one before, the lines
+// passed hold other keys and the next line, when it has the key asked for,
+// is its first. A bank written by the program has its keys in this order,
+// and any other order still reads right, by a search from the first line.
+class TSectionReader {
+ public:
+  TSectionReader(const TMemFile& h, std::string_view name) : section_(h.Section(name)) {}
+
+  std::int32_t Integer(std::string_view key, std::int32_t def) {
+    std::string_view text;
+    std::int32_t value = 0;
+    return Find(key, text) && TryParseInteger(text, value) ? value : def;
+  }
+  std::string String(std::string_view key) {
+    std::string_view text;
+    return Find(key, text) ? std::string(text) : std::string();
+  }
+
+ private:
+  bool Find(std::string_view key, std::string_view& text) {
+    if (section_ == nullptr) return false;
+    if (next_ < section_->Lines.size() && TMemFile::LineValue(section_->Lines[next_], key, text)) {
+      ++next_;
+      return true;
+    }
+    return TMemFile::FindValue(*section_, key, text);
+  }
+
+  const TMemFile::TSection* section_;
+  std::size_t next_ = 0;  // lines before it hold the keys found so far, in order
+};
+
 void ReadVariant(const TMemFile& h, const std::string& section, TQues& q) {
-  q.SortID = h.ReadInteger(section, key::kSortID, 0);
-  q.TypeID = h.ReadInteger(section, key::kTypeID, 0);
-  q.Answer = h.ReadString(section, key::kAnswer, "");
-  q.Param0 = h.ReadInteger(section, key::kParam0, 0);
-  q.Param1 = h.ReadInteger(section, key::kParam1, 0);
-  q.Param2 = h.ReadInteger(section, key::kParam2, 0);
-  q.Param3 = h.ReadInteger(section, key::kParam3, 0);
-  q.Offset = h.ReadInteger(section, key::kOffset, 0);
-  q.Length = h.ReadInteger(section, key::kLength, 0);
+  TSectionReader r(h, section);
+  q.SortID = r.Integer(key::kSortID, 0);
+  q.TypeID = r.Integer(key::kTypeID, 0);
+  q.Answer = r.String(key::kAnswer);
+  q.Param0 = r.Integer(key::kParam0, 0);
+  q.Param1 = r.Integer(key::kParam1, 0);
+  q.Param2 = r.Integer(key::kParam2, 0);
+  q.Param3 = r.Integer(key::kParam3, 0);
+  q.Offset = r.Integer(key::kOffset, 0);
+  q.Length = r.Integer(key::kLength, 0);
 }
 
 // Reads the tasks and their variants; false on a task without variants, on
@@ -57,11 +94,11 @@ bool ReadTasks(const TMemFile& h, TBank& bank, std::int64_t dataSize) {
   bank.Tasks.reserve(static_cast<std::size_t>(bank.Counter));
   std::int32_t variants = 0;
   for (std::int32_t t = 1; t <= bank.Counter; ++t) {
-    const std::string section = TaskSection(t);
+    TSectionReader r(h, TaskSection(t));
     TTask& task = bank.Tasks.emplace_back();
-    task.Choice = h.ReadInteger(section, key::kChoice, 0);
-    task.Weight = h.ReadInteger(section, key::kWeight, 0);
-    task.Number = h.ReadInteger(section, key::kNumber, 0);
+    task.Choice = r.Integer(key::kChoice, 0);
+    task.Weight = r.Integer(key::kWeight, 0);
+    task.Number = r.Integer(key::kNumber, 0);
     if (task.Number < 1 || task.Number > kMaxTaskVariants) return false;
     variants += task.Number;
     if (variants > kMaxBankVariants) return false;

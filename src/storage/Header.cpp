@@ -41,10 +41,30 @@ bool ParseDecimal(std::string_view digits, bool negative, std::int32_t& value) {
   return true;
 }
 
+// SameText, quicker for the names and keys of stores, which are nearly all
+// ASCII: two ASCII bytes are the same letter when they differ in the case
+// bit alone; other bytes go through the code page's table (which maps no
+// byte across the ASCII border).
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if ((x | y) < 0x80) {
+      const unsigned folded = x | 0x20u;
+      if ((x ^ y) != 0x20u || folded < 'a' || folded > 'z') return false;
+    } else if (UpperChar(x) != UpperChar(y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The key of a line is the text before its first "="; a line without "=" has none.
-bool LineHasKey(const std::string& line, std::string_view key) {
+bool LineHasKey(std::string_view line, std::string_view key) {
   return line.size() > key.size() && line[key.size()] == '=' &&
-         SameText(std::string_view(line).substr(0, key.size()), key) &&
+         SameName(line.substr(0, key.size()), key) &&
          key.find('=') == std::string_view::npos;
 }
 
@@ -81,12 +101,36 @@ std::size_t TMemFile::LowerBound(std::string_view name) const {
   return lo;
 }
 
-std::size_t TMemFile::FindSection(std::string_view name, std::size_t& remembered) const {
-  if (remembered < sections_.size() && SameText(sections_[remembered].Name, name))
-    return remembered;
+namespace {
+
+// Notes pos as the section found last; the one found before it stays as Other.
+template <typename TRecent>
+void Remember(TRecent& recent, std::size_t pos) {
+  if (pos == recent.Last) return;
+  recent.Other = recent.Last;
+  recent.Last = pos;
+}
+
+// After a section was inserted at pos, the sections from pos on moved one up.
+template <typename TRecent>
+void Shift(TRecent& recent, std::size_t pos, std::size_t none) {
+  if (recent.Last != none && recent.Last >= pos) ++recent.Last;
+  if (recent.Other != none && recent.Other >= pos) ++recent.Other;
+}
+
+}  // namespace
+
+std::size_t TMemFile::FindSection(std::string_view name, TRecent& recent) const {
+  // kNone + 1 is 0: a harmless guess.
+  for (const std::size_t guess : {recent.Last, recent.Last + 1, recent.Other + 1, recent.Other}) {
+    if (guess < sections_.size() && SameName(sections_[guess].Name, name)) {
+      Remember(recent, guess);
+      return guess;
+    }
+  }
   const std::size_t pos = LowerBound(name);
   if (pos < sections_.size() && CompareText(sections_[pos].Name, name) == 0) {
-    remembered = pos;
+    Remember(recent, pos);
     return pos;
   }
   return kNone;
@@ -96,24 +140,44 @@ std::size_t TMemFile::InsertSection(std::string_view name) {
   const std::size_t pos = LowerBound(name);
   sections_.insert(sections_.begin() + static_cast<std::ptrdiff_t>(pos),
                    TSection{std::string(name), {}});
-  lastRead_ = lastWrite_ = pos;
+  Shift(lastRead_, pos, kNone);
+  Shift(lastWrite_, pos, kNone);
+  Remember(lastRead_, pos);
+  Remember(lastWrite_, pos);
   return pos;
+}
+
+const TMemFile::TSection* TMemFile::Section(std::string_view name) const {
+  const std::size_t s = FindSection(name, lastRead_);
+  return s == kNone ? nullptr : &sections_[s];
+}
+
+bool TMemFile::FindValue(const TSection& section, std::string_view key, std::string_view& value) {
+  const std::size_t l = FindLine(section, key);
+  if (l == section.Lines.size()) return false;
+  value = std::string_view(section.Lines[l]).substr(key.size() + 1);
+  return true;
+}
+
+bool TMemFile::LineValue(std::string_view line, std::string_view key, std::string_view& value) {
+  if (!LineHasKey(line, key)) return false;
+  value = line.substr(key.size() + 1);
+  return true;
 }
 
 std::string TMemFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-  const std::size_t s = FindSection(section, lastRead_);
-  if (s == kNone) return std::string(def);
-  const TSection& sec = sections_[s];
-  const std::size_t l = FindLine(sec, key);
-  if (l == sec.Lines.size()) return std::string(def);
-  return sec.Lines[l].substr(key.size() + 1);
+  const TSection* sec = Section(section);
+  std::string_view value;
+  return std::string(sec != nullptr && FindValue(*sec, key, value) ? value : def);
 }
 
 std::int32_t TMemFile::ReadInteger(std::string_view section, std::string_view key,
                                    std::int32_t def) const {
+  const TSection* sec = Section(section);
+  std::string_view text;
   std::int32_t value = 0;
-  return TryParseInteger(ReadString(section, key, {}), value) ? value : def;
+  return sec != nullptr && FindValue(*sec, key, text) && TryParseInteger(text, value) ? value : def;
 }
 
 void TMemFile::WriteString(std::string_view section, std::string_view key,
@@ -137,7 +201,7 @@ void TMemFile::WriteInteger(std::string_view section, std::string_view key, std:
 
 void TMemFile::Clear() {
   sections_.clear();
-  lastRead_ = lastWrite_ = kNone;
+  lastRead_ = lastWrite_ = TRecent{};
 }
 
 void TMemFile::SaveToStream(std::string& stream) const {
@@ -172,18 +236,25 @@ bool TMemFile::LoadFromStream(std::string_view bytes) {
     }
   }
 
-  // The stable sort leaves sections of one name in the order they came; the
-  // last of them replaced the others and is the one kept.
-  std::stable_sort(found.begin(), found.end(), [](const TSection& a, const TSection& b) {
-    return CompareText(a.Name, b.Name) < 0;
-  });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i + 1 < found.size() && CompareText(found[i].Name, found[i + 1].Name) == 0) continue;
-    if (kept != i) found[kept] = std::move(found[i]);
-    ++kept;
+  // A store is written sorted, so the sections usually come in order, each
+  // name once: then there is nothing to sort or drop.
+  const auto notAfter = [](const TSection& a, const TSection& b) {
+    return CompareText(a.Name, b.Name) >= 0;
+  };
+  if (std::adjacent_find(found.begin(), found.end(), notAfter) != found.end()) {
+    // The stable sort leaves sections of one name in the order they came;
+    // the last of them replaced the others and is the one kept.
+    std::stable_sort(found.begin(), found.end(), [](const TSection& a, const TSection& b) {
+      return CompareText(a.Name, b.Name) < 0;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i + 1 < found.size() && CompareText(found[i].Name, found[i + 1].Name) == 0) continue;
+      if (kept != i) found[kept] = std::move(found[i]);
+      ++kept;
+    }
+    found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
   }
-  found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
   sections_ = std::move(found);
   return true;
 }

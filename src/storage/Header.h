@@ -59,17 +59,35 @@ class TMemFile {
   // All sections in their sorted order, for readers that list a store.
   const std::vector<TSection>& Sections() const { return sections_; }
 
+  // For readers of many keys of one section: the section named name, or
+  // nullptr when there is none; the value of a key in a section as
+  // ReadString finds it (the text after the "=" of the first line with that
+  // key), false when no line has the key; the value of one line when it has
+  // the key, false when it has another or none.
+  const TSection* Section(std::string_view name) const;
+  static bool FindValue(const TSection& section, std::string_view key, std::string_view& value);
+  static bool LineValue(std::string_view line, std::string_view key, std::string_view& value);
+
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // Position of the section named name, or kNone; the remembered position
-  // of the last lookup of the same kind is tried first.
-  std::size_t FindSection(std::string_view name, std::size_t& remembered) const;
+  // The positions of the two sections that lookups of one kind (reads or
+  // writes) found last, the later one first.
+  struct TRecent {
+    std::size_t Last = kNone;
+    std::size_t Other = kNone;
+  };
+
+  // Position of the section named name, or kNone. Readers and writers walk
+  // the sections in order, often two walks at once (a task, its variants,
+  // the next task): the two sections found last and the ones right after
+  // them are tried before a search.
+  std::size_t FindSection(std::string_view name, TRecent& recent) const;
   // Binary search: the position of name, or where it would be inserted.
   std::size_t LowerBound(std::string_view name) const;
   std::size_t InsertSection(std::string_view name);
 
   std::vector<TSection> sections_;
-  mutable std::size_t lastRead_ = kNone;
-  std::size_t lastWrite_ = kNone;
+  mutable TRecent lastRead_;
+  TRecent lastWrite_;
 };
