@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "app/ProgramError.h"
@@ -57,6 +58,61 @@ void LayOut(std::array<Option*, 5>& options, int n) {
     o->setVisible(j <= n);
     if (j <= n) o->move(OptionLeft(n, j), 5);
   }
+}
+
+// Whether the platform keeps a pixmap made of a 32-bit RGB image in that
+// same format (a 16-bit screen, for one, does not).
+bool PixmapsKeepRgb32() {
+  static const bool keep = [] {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.fill(Qt::white);
+    return QPixmap::fromImage(probe).toImage().format() == QImage::Format_RGB32;
+  }();
+  return keep;
+}
+
+// The pixmap of a decoded picture, its mask applied: what QPixmap::setMask
+// makes of it, premultiplied 32-bit pixels, 0 (transparent) where the mask
+// is set and opaque elsewhere. A 32-bit RGB picture (every 24-bit one) with
+// the mask as DecodePicture makes it gets there in one pass over the image
+// in place. setMask copied the page into a pixmap, back into an image,
+// converted that and copied it into a pixmap again: a sixth of a task switch.
+QPixmap MaskedPixmap(TPicture& picture) {
+  QImage& image = picture.Image;
+  const QImage& mask = picture.Mask;
+  const bool quick = image.format() == QImage::Format_RGB32 &&
+                     mask.format() == QImage::Format_MonoLSB && mask.size() == image.size() &&
+                     mask.colorCount() == 2 && mask.color(0) == qRgb(0, 0, 0) &&
+                     mask.color(1) == qRgb(255, 255, 255) && PixmapsKeepRgb32();
+  if (!quick) {
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(QBitmap::fromImage(mask));
+    return pixmap;
+  }
+  // With that colour table, QBitmap::fromImage inverts the bits: a set bit
+  // is the transparent colour 0 of the bitmap. Eight pixels to a mask byte,
+  // the lowest bit first, each kept where its bit is not set.
+  static const auto keep = [] {
+    std::array<std::array<QRgb, 8>, 256> k{};
+    for (unsigned b = 0; b < 256; ++b)
+      for (unsigned i = 0; i < 8; ++i) k[b][i] = (b >> i & 1u) != 0 ? 0u : ~0u;
+    return k;
+  }();
+  const int width = image.width();
+  const int height = image.height();
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const uchar* bits = mask.constScanLine(y);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const QRgb* k = keep[bits[x >> 3]].data();
+      for (int i = 0; i < 8; ++i) line[x + i] = (line[x + i] | 0xFF000000u) & k[i];
+    }
+    for (const QRgb* k = keep[width % 8 != 0 ? bits[x >> 3] : 0].data(); x < width; ++x)
+      line[x] = (line[x] | 0xFF000000u) & k[x % 8];
+  }
+  image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace
@@ -466,9 +522,8 @@ void TFM_Leader::ShowPicture(const std::string& block) {
   const TPictureStatus status = DecodePicture(block, picture);
   if (status == TPictureStatus::kNone) return;
   if (status == TPictureStatus::kDamaged) throw EProgramError("Рисунок задания повреждён.");
-  QPixmap pixmap = QPixmap::fromImage(picture.Image);
+  const QSize size = picture.Image.size();
   // The colour of the lower-left pixel is transparent: the window shows through.
-  pixmap.setMask(QBitmap::fromImage(picture.Mask));
-  IM_Task->setPixmap(pixmap);
-  IM_Task->resize(picture.Image.width() + 8, picture.Image.height() + 8);
+  IM_Task->setPixmap(MaskedPixmap(picture));
+  IM_Task->resize(size.width() + 8, size.height() + 8);
 }
