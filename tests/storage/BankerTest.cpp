@@ -62,20 +62,6 @@ TMemFile TasksWithoutVariantSections(std::int32_t tasks, std::int32_t variants) 
   return h;
 }
 
-// Whether body returns true in a child process whose address space is held
-// to megabytes: a huge allocation there ends the child instead of the test.
-bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const rlimit limit{megabytes << 20, megabytes << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 TEST(TBank, LoadsEveryFieldTheWriterWrote) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,4 +99,16 @@ std::string Cp(std::string_view utf8) {
   std::string out;
   if (!Utf8ToCp1251(utf8, out)) ADD_FAILURE() << "not Windows-1251: " << utf8;
   return out;
+}
+
+bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const rlimit limit{megabytes << 20, megabytes << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

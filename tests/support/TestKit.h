@@ -3,6 +3,7 @@
 // bitmaps, banks built with the project's own bank writer, file surgery.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,3 +41,7 @@ void PutInt32(std::string& bytes, std::size_t offset, std::int32_t value);
 
 // Text of cp1251 bytes from a UTF-8 literal, for fixtures.
 std::string Cp(std::string_view utf8);
+
+// Whether body returns true in a child process whose address space is held
+// to megabytes: a huge allocation there ends the child instead of the test.
+bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body);
