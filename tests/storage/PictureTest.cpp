@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "storage/Packer.h"
 #include "support/TestKit.h"
@@ -66,6 +67,39 @@ TEST(Picture, ShowsABitmapWithItsLowerLeftColourMasked) {
   }
   EXPECT_GT(masked, 0);
   EXPECT_LT(masked, 80);
+}
+
+// The mask is built eight pixels at a time; it must be what Qt's own
+// createMaskFromColor makes, at every width around a byte's end and for a
+// palette picture as well as a 24-bit one.
+TEST(Picture, MaskIsQtsOwnMaskOfTheLowerLeftColour) {
+  struct Case {
+    std::string Bitmap;
+    const char* Name;
+  };
+  std::vector<Case> cases;
+  for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 800})
+    cases.push_back({MakeBitmap(width, 5, static_cast<std::uint8_t>(width)), "24-bit"});
+  // Two lines of an 8-bit picture: 3 of colour 9, 6 of colour 4; then 9 of 9.
+  cases.push_back({Rle8Bitmap(9, 2, std::string("\x03\x09\x06\x04\x00\x00\x09\x09\x00\x01", 10)),
+                   "8-bit"});
+  for (const Case& c : cases) {
+    TPicture picture;
+    ASSERT_EQ(DecodePicture(Block(c.Bitmap), picture), TPictureStatus::kShown) << c.Name;
+    const QImage& image = picture.Image;
+    const QImage qt = image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor);
+    const QImage& mask = picture.Mask;
+    SCOPED_TRACE(testing::Message() << c.Name << " width " << image.width());
+    ASSERT_EQ(mask.format(), qt.format());
+    ASSERT_EQ(mask.size(), qt.size());
+    EXPECT_EQ(mask.colorTable(), qt.colorTable());
+    for (int y = 0; y < mask.height(); ++y) {
+      const int whole = mask.width() / 8;
+      EXPECT_EQ(std::memcmp(mask.constScanLine(y), qt.constScanLine(y), whole), 0) << "line " << y;
+      for (int x = whole * 8; x < mask.width(); ++x)
+        EXPECT_EQ(mask.pixelIndex(x, y), qt.pixelIndex(x, y)) << x << "," << y;
+    }
+  }
 }
 
 TEST(Picture, NoBlockOrOneThatDoesNotInflateShowsNothing) {
