@@ -523,16 +523,17 @@ void ReportSwitches(const TSettings& s, const TSwitchFigures& f) {
   std::printf(
       "\nWhere a switch goes, medians of the parts timed alone after each switch: ours\n"
       "(ReadPicture + DecodePicture of that picture; SaveProtocol of the protocol as it\n"
-      "stands after the switch; the rest of the switch: evaluation, store, pixmap, answer\n"
-      "controls, paint) and the floor's\n");
+      "stands after the switch; the two one after the other) beside the whole switch, and\n"
+      "the floor's. The window decodes the picture on a worker thread while the save\n"
+      "waits for the disk, so a switch may take less than its two parts in turn.\n");
   std::printf(
-      "| position | picture | save | rest | floor: inflate | decode | write + flush |\n"
-      "|---|---|---|---|---|---|---|\n");
+      "| position | picture | save | both in turn | switch | floor: inflate | decode | "
+      "write + flush |\n|---|---|---|---|---|---|---|---|\n");
   for (int k : kSwitchAt) {
     const TSwitchParts& p = f.Parts.at(k);
-    const double rest = f.At.at(k).Ours - p.Picture - p.Save;
-    std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", k, Duration(p.Picture).c_str(),
-                Duration(p.Save).c_str(), Duration(rest).c_str(), Duration(p.Inflate).c_str(),
+    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s |\n", k, Duration(p.Picture).c_str(),
+                Duration(p.Save).c_str(), Duration(p.Picture + p.Save).c_str(),
+                Duration(f.At.at(k).Ours).c_str(), Duration(p.Inflate).c_str(),
                 Duration(p.Decode).c_str(), Duration(p.Write).c_str());
   }
   for (int k : kSwitchAt) {

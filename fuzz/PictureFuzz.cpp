@@ -47,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TPicture picture;
   const TPictureStatus status = DecodePicture(block, picture);
   if (status != TPictureStatus::kShown) {
-    Require(picture.Image.isNull() && picture.Mask.isNull(), "nothing shown holds no image");
+    Require(picture.Image.isNull() && MaskOf(picture).isNull(),
+            "nothing shown holds no image");
     if (data[0] % 2 == kPlainMode)
       Require(status == TPictureStatus::kDamaged, "a block that inflates is shown or damaged");
     return 0;
   }
   const QImage& image = picture.Image;
-  const QImage& mask = picture.Mask;
+  const QImage mask = MaskOf(picture);
   Require(!image.isNull() && image.width() > 0 && image.height() > 0, "a shown picture has pixels");
   Require(mask.size() == image.size(), "the mask covers the picture");
   Require(mask.depth() == 1, "the mask has one bit a pixel");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <future>
 
 #include "app/ProgramError.h"
 #include "delivery/Scoring.h"
@@ -71,45 +72,25 @@ bool PixmapsKeepRgb32() {
   return keep;
 }
 
-// The pixmap of a decoded picture, its mask applied: what QPixmap::setMask
-// makes of it, premultiplied 32-bit pixels, 0 (transparent) where the mask
-// is set and opaque elsewhere. A 32-bit RGB picture (every 24-bit one) with
-// the mask as DecodePicture makes it gets there in one pass over the image
-// in place. setMask copied the page into a pixmap, back into an image,
-// converted that and copied it into a pixmap again: a sixth of a task switch.
+// The pixmap of a decoded picture, its transparent colour masked: what
+// QPixmap::setMask makes of it, premultiplied 32-bit pixels, 0 (transparent)
+// where the picture has that colour and opaque elsewhere. A 32-bit RGB
+// picture (every 24-bit one) gets there in one pass over the image in place.
+// setMask copied the page into a pixmap, back into an image, converted that
+// and copied it into a pixmap again: a sixth of a task switch.
 QPixmap MaskedPixmap(TPicture& picture) {
   QImage& image = picture.Image;
-  const QImage& mask = picture.Mask;
-  const bool quick = image.format() == QImage::Format_RGB32 &&
-                     mask.format() == QImage::Format_MonoLSB && mask.size() == image.size() &&
-                     mask.colorCount() == 2 && mask.color(0) == qRgb(0, 0, 0) &&
-                     mask.color(1) == qRgb(255, 255, 255) && PixmapsKeepRgb32();
-  if (!quick) {
+  if (image.format() != QImage::Format_RGB32 || !PixmapsKeepRgb32()) {
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(QBitmap::fromImage(mask));
+    pixmap.setMask(QBitmap::fromImage(MaskOf(picture)));
     return pixmap;
   }
-  // With that colour table, QBitmap::fromImage inverts the bits: a set bit
-  // is the transparent colour 0 of the bitmap. Eight pixels to a mask byte,
-  // the lowest bit first, each kept where its bit is not set.
-  static const auto keep = [] {
-    std::array<std::array<QRgb, 8>, 256> k{};
-    for (unsigned b = 0; b < 256; ++b)
-      for (unsigned i = 0; i < 8; ++i) k[b][i] = (b >> i & 1u) != 0 ? 0u : ~0u;
-    return k;
-  }();
+  // The comparison is that of the mask: the pixel as stored.
+  const QRgb clear = picture.Clear;
   const int width = image.width();
-  const int height = image.height();
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const uchar* bits = mask.constScanLine(y);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-      const QRgb* k = keep[bits[x >> 3]].data();
-      for (int i = 0; i < 8; ++i) line[x + i] = (line[x + i] | 0xFF000000u) & k[i];
-    }
-    for (const QRgb* k = keep[width % 8 != 0 ? bits[x >> 3] : 0].data(); x < width; ++x)
-      line[x] = (line[x] | 0xFF000000u) & k[x % 8];
+    for (int x = 0; x < width; ++x) line[x] = line[x] == clear ? 0u : line[x] | 0xFF000000u;
   }
   image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   return QPixmap::fromImage(std::move(image));
@@ -400,6 +381,7 @@ void TFM_Leader::NavigateSteps(std::int32_t from, std::int32_t to) {
   const std::int32_t access = s.ReadInteger(section, key::kAccess, 0);
   s.WriteInteger(section, key::kAccess, access + 1);
   if (access == 0) s.WriteString(section, key::kLaunch, master_.TimeStamp());
+  TNextPage next = PreparePage(to);
   Save(true);
   master_.Clip = to;
   master_.Task = nullptr;
@@ -410,7 +392,7 @@ void TFM_Leader::NavigateSteps(std::int32_t from, std::int32_t to) {
     PL_Hint->SetCaption(QString());
   }
   master_.SaveTick = master_.Clock().Ticks();
-  ShowPage();
+  ShowPage(next);
 }
 
 void TFM_Leader::StartClock() {
@@ -445,34 +427,66 @@ void TFM_Leader::ClearPicture() {
   SX_Task->verticalScrollBar()->setValue(0);
 }
 
-void TFM_Leader::ShowPage() {
+// Which page comes at position k is settled before the protocol is saved
+// (the store holds all it depends on), so that the picture, the larger half
+// of a switch, is decoded on a worker thread while the save waits for the
+// disk. The page is shown, and any failure of its picture raised, only after
+// the save has succeeded, in the same order as without the worker.
+TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
+  TNextPage next;
+  const std::string* director = &master_.Bank.Director;
+  std::string block;
+  if (k > 0) {
+    const TMemFile& s = master_.Store;
+    const std::string before = ClipSection(k - 1);
+    const TParticipant p = Participant(master_);
+    next.Task = ShownTask(master_.Bank, p, k);
+    TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(next.Task - 1));
+    next.Ques = ShownVariant(p, next.Task, task, k, s.ReadInteger(before, key::kQues, 0),
+                             s.ReadInteger(before, key::kMark, 0));
+    TQues& q = task.Variants.at(static_cast<std::size_t>(next.Ques - 1));
+    // Only one picture is held at a time, and no variant keeps its block.
+    next.Read = master_.Bank.ReadPicture(master_.BankFile, q);
+    block = std::move(q.Picture);
+    std::string().swap(q.Picture);
+    director = nullptr;
+  }
+  // One decode at a time: the page is shown, or dropped, before the next.
+  std::string* bitmap = &bitmap_;
+  next.Picture = std::async(std::launch::async, [director, bitmap, block = std::move(block)] {
+    TDecoded decoded;
+    const std::string& source = director != nullptr ? *director : block;
+    decoded.Status = DecodePicture(source, decoded.Picture, *bitmap);
+    return decoded;
+  });
+  return next;
+}
+
+void TFM_Leader::ShowPage(TNextPage& next) {
   ClearPicture();
   const std::int32_t k = master_.Clip;
   if (k == 0) {
     setWindowTitle(QString::fromUtf8("Тест - Инструкция"));
-    ShowPicture(master_.Bank.Director);
+    ShowPicture(next.Picture.get());
     return;
   }
   setWindowTitle(master_.Bank.Progress != 0
                      ? QString::asprintf("Тест - Задание %d из %d", k, master_.Bank.Counter)
                      : QString::fromUtf8("Тест - Задание"));
-  LoadTask(k);
+  LoadTask(k, next);
 }
 
-void TFM_Leader::LoadTask(std::int32_t k) {
+void TFM_Leader::LoadTask(std::int32_t k, TNextPage& next) {
   TMemFile& s = master_.Store;
   const std::string section = ClipSection(k);
-  const std::string before = ClipSection(k - 1);
-  const TParticipant p = Participant(master_);
-  const std::int32_t t = ShownTask(master_.Bank, p, k);
+  const std::int32_t t = next.Task;
   TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(t - 1));
   master_.Task = &task;
   s.WriteInteger(section, key::kTask, t);
   s.WriteInteger(section, key::kChoice, task.Choice);
   s.WriteInteger(section, key::kWeight, task.Weight);
   s.WriteInteger(section, key::kNumber, task.Number);
-  const std::int32_t v = ShownVariant(p, t, task, k, s.ReadInteger(before, key::kQues, 0),
-                                      s.ReadInteger(before, key::kMark, 0));
+  const std::int32_t v = next.Ques;
   TQues& q = task.Variants.at(static_cast<std::size_t>(v - 1));
   master_.Ques = &q;
   s.WriteInteger(section, key::kQues, v);
@@ -487,14 +501,8 @@ void TFM_Leader::LoadTask(std::int32_t k) {
   s.WriteInteger(section, key::kLength, q.Length);
   s.WriteString(section, key::kResp, "");
   PrepareAnswer(q);
-  // Only one picture is held at a time: the block goes on every path.
-  struct TRelease {
-    TQues& q;
-    ~TRelease() { std::string().swap(q.Picture); }
-  } release{q};
-  if (!master_.Bank.ReadPicture(master_.BankFile, q))
-    throw EProgramError("Не удалось открыть тест:\n" + master_.BankFile);
-  ShowPicture(q.Picture);
+  if (!next.Read) throw EProgramError("Не удалось открыть тест:\n" + master_.BankFile);
+  ShowPicture(next.Picture.get());
 }
 
 void TFM_Leader::PrepareAnswer(const TQues& q) {
@@ -517,11 +525,10 @@ void TFM_Leader::PrepareAnswer(const TQues& q) {
   }
 }
 
-void TFM_Leader::ShowPicture(const std::string& block) {
-  TPicture picture;
-  const TPictureStatus status = DecodePicture(block, picture);
-  if (status == TPictureStatus::kNone) return;
-  if (status == TPictureStatus::kDamaged) throw EProgramError("Рисунок задания повреждён.");
+void TFM_Leader::ShowPicture(TDecoded decoded) {
+  if (decoded.Status == TPictureStatus::kNone) return;
+  if (decoded.Status == TPictureStatus::kDamaged) throw EProgramError("Рисунок задания повреждён.");
+  TPicture& picture = decoded.Picture;
   const QSize size = picture.Image.size();
   // The colour of the lower-left pixel is transparent: the window shows through.
   IM_Task->setPixmap(MaskedPixmap(picture));

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <array>
+#include <future>
 
 #include "Panel.h"
 #include "app/Master.h"
@@ -21,6 +22,7 @@
 #include "ui/KeyFilter.h"
 #include "ui/Messages.h"
 #include "ui/ModalForm.h"
+#include "ui/Picture.h"
 
 class TFM_Leader : public TModalForm {
   Q_OBJECT
@@ -55,10 +57,23 @@ class TFM_Leader : public TModalForm {
   void Navigate(std::int32_t from, std::int32_t to);
   void NavigateSteps(std::int32_t from, std::int32_t to);
   void StartClock();
-  void ShowPage();
-  void LoadTask(std::int32_t k);
+  // The page to come: its task and variant, and its picture being read and
+  // decoded on a worker thread while the protocol is flushed to disk.
+  struct TDecoded {
+    TPictureStatus Status = TPictureStatus::kNone;
+    TPicture Picture;
+  };
+  struct TNextPage {
+    std::int32_t Task = 0;  // 0 on the instruction page
+    std::int32_t Ques = 0;
+    bool Read = true;       // whether the bank gave the picture's block
+    std::future<TDecoded> Picture;
+  };
+  TNextPage PreparePage(std::int32_t k);
+  void ShowPage(TNextPage& next);
+  void LoadTask(std::int32_t k, TNextPage& next);
   void PrepareAnswer(const class TQues& q);
-  void ShowPicture(const std::string& block);
+  void ShowPicture(TDecoded decoded);
   void ClearPicture();
   void Save(bool raise);
 
@@ -77,6 +92,7 @@ class TFM_Leader : public TModalForm {
   bool fullScreen_ = false;
   QRect normalRect_;
   int remembered_ = 1;  // the check box CB_Answ gives the focus to
+  std::string bitmap_;  // the memory each picture is inflated into, kept for the next
 
   QWidget* PL_Test;
   TPanel* PL_File;

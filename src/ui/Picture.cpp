@@ -22,6 +22,7 @@ constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kCoreHeader = 12;  // the old header: 16-bit sizes, no compression
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
+constexpr std::size_t kKeptBitmap = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -102,10 +103,22 @@ QImage MaskOfColour(const QImage& image, QRgb colour) {
 
 bool BitmapFits(std::string_view bitmap) { return DeclaredRows(bitmap).Fits; }
 
+QImage MaskOf(const TPicture& picture) {
+  if (picture.Image.isNull()) return QImage();
+  return MaskOfColour(picture.Image, picture.Clear);
+}
+
 TPictureStatus DecodePicture(const std::string& block, TPicture& picture) {
-  picture = TPicture{};
-  if (block.empty()) return TPictureStatus::kNone;
   std::string bitmap;
+  return DecodePicture(block, picture, bitmap);
+}
+
+TPictureStatus DecodePicture(const std::string& block, TPicture& picture, std::string& bitmap) {
+  picture = TPicture{};
+  bitmap.clear();
+  if (block.empty()) return TPictureStatus::kNone;
+  // The memory of a bitmap far larger than a page is not kept for the next.
+  if (bitmap.capacity() > kKeptBitmap) std::string().swap(bitmap);
   if (!Decompress(block.data(), block.size(), bitmap)) return TPictureStatus::kNone;
   const TBitmapRows rows = DeclaredRows(bitmap);
   if (!rows.Fits) return TPictureStatus::kDamaged;
@@ -133,9 +146,7 @@ TPictureStatus DecodePicture(const std::string& block, TPicture& picture) {
   image.fill(image.depth() == 32 ? 0xFF000000u : 0u);
   if (!reader.read(&image) || image.isNull()) return TPictureStatus::kDamaged;
 
-  const QRgb clear = image.pixel(0, image.height() - 1);
-  picture.Mask = MaskOfColour(image, clear);
-  if (picture.Mask.isNull()) return TPictureStatus::kDamaged;
+  picture.Clear = image.pixel(0, image.height() - 1);
   picture.Image = std::move(image);
   return TPictureStatus::kShown;
 }

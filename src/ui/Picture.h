@@ -1,8 +1,8 @@
 #pragma once
 // The pictures of the test window: a bank's picture block (a zlib stream of a
-// Windows bitmap file) decoded into an image and the mask of the colour of
+// Windows bitmap file) decoded into an image, and the mask of the colour of
 // its lower-left pixel, which the window shows through. QImage only, so it
-// runs without an application object.
+// runs without an application object and on any thread.
 
 #include <QImage>
 #include <cstdint>
@@ -21,10 +21,13 @@ enum class TPictureStatus {
 
 struct TPicture {
   QImage Image;
-  // One bit a pixel, set where the image has the colour of its lower-left
-  // pixel: QBitmap::fromImage of it is the pixmap's mask.
-  QImage Mask;
+  QRgb Clear = 0;  // the colour of the lower-left pixel: transparent
 };
+
+// One bit a pixel, set where the picture has its transparent colour, with
+// the colour table of QImage::createMaskFromColor: QBitmap::fromImage of it
+// is the pixmap's mask. A null image for a picture without pixels.
+QImage MaskOf(const TPicture& picture);
 
 // Whether the header of a bitmap file declares a picture within the limits
 // whose rows lie in the file, all but the last with their padding to four
@@ -32,3 +35,6 @@ struct TPicture {
 bool BitmapFits(std::string_view bitmap);
 
 TPictureStatus DecodePicture(const std::string& block, TPicture& picture);
+// The same, inflating into bitmap, whose memory a caller that decodes one
+// picture after another keeps for the next (its contents are of no use).
+TPictureStatus DecodePicture(const std::string& block, TPicture& picture, std::string& bitmap);

@@ -55,7 +55,7 @@ QImage Masked(const std::string& bmp) {
   TPicture picture;
   EXPECT_EQ(DecodePicture(block, picture), TPictureStatus::kShown);
   QPixmap pixmap = QPixmap::fromImage(picture.Image);
-  pixmap.setMask(QBitmap::fromImage(picture.Mask));
+  pixmap.setMask(QBitmap::fromImage(MaskOf(picture)));
   return pixmap.toImage();
 }
 

@@ -55,13 +55,15 @@ TEST(Picture, ShowsABitmapWithItsLowerLeftColourMasked) {
   TPicture picture;
   ASSERT_EQ(DecodePicture(Block(bmp), picture), TPictureStatus::kShown);
   ASSERT_EQ(picture.Image.size(), QSize(10, 8));
-  ASSERT_EQ(picture.Mask.size(), QSize(10, 8));
+  const QImage mask = MaskOf(picture);
+  ASSERT_EQ(mask.size(), QSize(10, 8));
   const QRgb clear = picture.Image.pixel(0, 7);
+  EXPECT_EQ(picture.Clear, clear);
   int masked = 0;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 10; ++x) {
       const bool same = picture.Image.pixel(x, y) == clear;
-      EXPECT_EQ(picture.Mask.pixelIndex(x, y), same ? 1 : 0) << x << "," << y;
+      EXPECT_EQ(mask.pixelIndex(x, y), same ? 1 : 0) << x << "," << y;
       masked += same;
     }
   }
@@ -88,7 +90,7 @@ TEST(Picture, MaskIsQtsOwnMaskOfTheLowerLeftColour) {
     ASSERT_EQ(DecodePicture(Block(c.Bitmap), picture), TPictureStatus::kShown) << c.Name;
     const QImage& image = picture.Image;
     const QImage qt = image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor);
-    const QImage& mask = picture.Mask;
+    const QImage mask = MaskOf(picture);
     SCOPED_TRACE(testing::Message() << c.Name << " width " << image.width());
     ASSERT_EQ(mask.format(), qt.format());
     ASSERT_EQ(mask.size(), qt.size());
@@ -110,7 +112,7 @@ TEST(Picture, NoBlockOrOneThatDoesNotInflateShowsNothing) {
   EXPECT_EQ(DecodePicture(Block("not a bitmap"), picture), TPictureStatus::kDamaged);
   EXPECT_EQ(DecodePicture(Block(""), picture), TPictureStatus::kDamaged);
   EXPECT_TRUE(picture.Image.isNull());
-  EXPECT_TRUE(picture.Mask.isNull());
+  EXPECT_TRUE(MaskOf(picture).isNull());
 }
 
 // Found by fuzzing: a 32-bit bitmap whose pixels lie past the end of the
@@ -205,6 +207,24 @@ TEST(Picture, LastRowWithoutItsPaddingIsShownWhole) {
     ASSERT_EQ(DecodePicture(Block(bmp.substr(0, bmp.size() - missing)), cut),
               TPictureStatus::kShown);
     EXPECT_EQ(cut.Image, whole.Image);
-    EXPECT_EQ(cut.Mask, whole.Mask);
+    EXPECT_EQ(MaskOf(cut), MaskOf(whole));
+  }
+}
+
+// The test window inflates every picture into the same buffer: what the
+// buffer held for the picture before must not show in the next, not even in
+// the padding a cut-short last row gets.
+TEST(Picture, ReusedBitmapBufferGivesWhatAFreshOneGives) {
+  const std::string large = MakeBitmap(64, 40, 0xAB);
+  const std::string cut = MakeBitmap(10, 8, 3).substr(0, MakeBitmap(10, 8, 3).size() - 2);
+  const std::string blocks[] = {Block(large), Block(cut), Block("not a bitmap"), "",
+                                Block(MakeBitmap(33, 5, 7)), Block(cut)};
+  std::string buffer;
+  for (const std::string& block : blocks) {
+    TPicture reused, fresh;
+    const TPictureStatus status = DecodePicture(block, fresh);
+    EXPECT_EQ(DecodePicture(block, reused, buffer), status);
+    EXPECT_EQ(reused.Image, fresh.Image);
+    EXPECT_EQ(reused.Clear, fresh.Clear);
   }
 }
