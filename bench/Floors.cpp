@@ -24,6 +24,16 @@ void WriteAndSync(const std::string& path, const void* data, std::size_t size) {
         "write and fsync");
 }
 
+void WriteRenameAndSync(const std::string& path, const void* data, std::size_t size) {
+  const std::string temp = path + ".tmp";
+  WriteAndSync(temp, data, size);
+  Check(::rename(temp.c_str(), path.c_str()) == 0, "rename");
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Check(dir.Get() >= 0 && ::fsync(dir.Get()) == 0, "folder fsync");
+}
+
 void RawUncompress(const std::string& in, std::vector<unsigned char>& out) {
   uLongf size = static_cast<uLongf>(out.size());
   const auto* src = reinterpret_cast<const Bytef*>(in.data());

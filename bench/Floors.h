@@ -25,6 +25,10 @@ class TFd {
 // Writes size bytes of data to path (created or truncated), then fsync.
 void WriteAndSync(const std::string& path, const void* data, std::size_t size);
 
+// The bare steps of replacing path safely: size bytes written to a new
+// file next to it and flushed, renamed over path, the folder flushed.
+void WriteRenameAndSync(const std::string& path, const void* data, std::size_t size);
+
 // uncompress of the zlib stream in into out, whose size is the known inflated size.
 void RawUncompress(const std::string& in, std::vector<unsigned char>& out);
 

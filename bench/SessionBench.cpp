@@ -592,12 +592,26 @@ void ReportProtocolSave(const TSettings& s, const TMemFile& finished, const std:
         WriteAndSync(floorPath, packed.data(), size);
       },
       s.PairRuns, 0.03);
+  // Beside it, the same floor with the rename and the second flush that a
+  // replacement which never leaves a damaged file needs.
+  const TPair safe = MeasurePair(
+      [&] { Check(SaveProtocol(finished, path, ProtocolKey), "SaveProtocol"); },
+      [&] {
+        const std::size_t size = RawCompress(serialised.data(), serialised.size(), packed);
+        WriteRenameAndSync(floorPath, packed.data(), size);
+      },
+      s.PairRuns, 0.03);
   std::printf(
       "\nProtocol save of the finished %d-task protocol (%zu bytes serialised, %zu "
       "packed):\n| SaveProtocol | floor: compress2 + write + fsync | ratio |\n|---|---|---|\n"
       "| %s | %s | %.2f |\n",
       kSessionTasks, serialised.size(), ReadFile(path).size(), Duration(m.Ours).c_str(),
       Duration(m.Floor).c_str(), m.Ratio());
+  std::printf(
+      "and beside the floor of a safe replacement (compress2 + write and fsync of a new file +\n"
+      "rename over the old + fsync of the folder), timed in turns of their own:\n"
+      "| SaveProtocol | that floor | ratio |\n|---|---|---|\n| %s | %s | %.2f |\n",
+      Duration(safe.Ours).c_str(), Duration(safe.Floor).c_str(), safe.Ratio());
   targets.push_back({"save of the finished protocol", Duration(m.Ours), Duration(m.Floor),
                      Fixed(m.Ratio()), "<= 1.3", m.Ratio() <= 1.3});
 }
