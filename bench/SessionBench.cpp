@@ -585,22 +585,17 @@ void ReportProtocolSave(const TSettings& s, const TMemFile& finished, const std:
   std::vector<unsigned char> packed;
   const std::string path = folder + "/" + ProtocolFileName(9, 9);
   const std::string floorPath = folder + "/floor-save.p";
-  const TPair m = MeasurePair(
-      [&] { Check(SaveProtocol(finished, path, ProtocolKey), "SaveProtocol"); },
-      [&] {
-        const std::size_t size = RawCompress(serialised.data(), serialised.size(), packed);
-        WriteAndSync(floorPath, packed.data(), size);
-      },
-      s.PairRuns, 0.03);
-  // Beside it, the same floor with the rename and the second flush that a
-  // replacement which never leaves a damaged file needs.
-  const TPair safe = MeasurePair(
-      [&] { Check(SaveProtocol(finished, path, ProtocolKey), "SaveProtocol"); },
-      [&] {
-        const std::size_t size = RawCompress(serialised.data(), serialised.size(), packed);
-        WriteRenameAndSync(floorPath, packed.data(), size);
-      },
-      s.PairRuns, 0.03);
+  const auto ours = [&] { Check(SaveProtocol(finished, path, ProtocolKey), "SaveProtocol"); };
+  // The floor with a plain rewrite, and beside it the one with the rename and
+  // the second flush that a replacement which never leaves a damaged file needs.
+  const auto floor = [&](void (*write)(const std::string&, const void*, std::size_t)) {
+    return [&, write] {
+      const std::size_t size = RawCompress(serialised.data(), serialised.size(), packed);
+      write(floorPath, packed.data(), size);
+    };
+  };
+  const TPair m = MeasurePair(ours, floor(WriteAndSync), s.PairRuns, 0.03);
+  const TPair safe = MeasurePair(ours, floor(WriteRenameAndSync), s.PairRuns, 0.03);
   std::printf(
       "\nProtocol save of the finished %d-task protocol (%zu bytes serialised, %zu "
       "packed):\n| SaveProtocol | floor: compress2 + write + fsync | ratio |\n|---|---|---|\n"
