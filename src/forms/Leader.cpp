@@ -452,8 +452,11 @@ TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
     director = nullptr;
   }
   // One decode at a time: the page is shown, or dropped, before the next.
+  // Where no thread can be started the picture is decoded when it is asked
+  // for, after the save, as it would be without the worker.
   std::string* bitmap = &bitmap_;
-  next.Picture = std::async(std::launch::async, [director, bitmap, block = std::move(block)] {
+  const auto policy = std::launch::async | std::launch::deferred;
+  next.Picture = std::async(policy, [director, bitmap, block = std::move(block)] {
     TDecoded decoded;
     const std::string& source = director != nullptr ? *director : block;
     decoded.Status = DecodePicture(source, decoded.Picture, *bitmap);
