@@ -71,41 +71,13 @@ TBitmapRows DeclaredRows(std::string_view bitmap) {
   return rows;
 }
 
-// The mask of one colour: one bit a pixel, the lowest bit first, set where
-// the pixel has that colour; what QImage::createMaskFromColor makes, with
-// its colour table. A 32-bit image gets its bytes built eight pixels at a
-// time, which takes a fifth of the time of setting bit by bit in memory.
-QImage MaskOfColour(const QImage& image, QRgb colour) {
-  if (image.depth() != 32) return image.createMaskFromColor(colour, Qt::MaskInColor);
-  QImage mask(image.size(), QImage::Format_MonoLSB);
-  if (mask.isNull()) return mask;
-  mask.fill(0);  // the padding at the end of each line too
-  const int width = image.width();
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    uchar* bits = mask.scanLine(y);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-      unsigned byte = 0;
-      for (int i = 0; i < 8; ++i) byte |= static_cast<unsigned>(line[x + i] == colour) << i;
-      bits[x >> 3] = static_cast<uchar>(byte);
-    }
-    if (x < width) {
-      unsigned byte = 0;
-      for (int i = 0; x + i < width; ++i) byte |= static_cast<unsigned>(line[x + i] == colour) << i;
-      bits[x >> 3] = static_cast<uchar>(byte);
-    }
-  }
-  return mask;
-}
-
 }  // namespace
 
 bool BitmapFits(std::string_view bitmap) { return DeclaredRows(bitmap).Fits; }
 
 QImage MaskOf(const TPicture& picture) {
   if (picture.Image.isNull()) return QImage();
-  return MaskOfColour(picture.Image, picture.Clear);
+  return picture.Image.createMaskFromColor(picture.Clear, Qt::MaskInColor);
 }
 
 TPictureStatus DecodePicture(const std::string& block, TPicture& picture) {

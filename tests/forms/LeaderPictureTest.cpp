@@ -24,28 +24,13 @@ constexpr std::int32_t kPassword = 778;
 // lower-left pixel of colour 2.
 std::string MakePalettedBitmap(int width, int height) {
   const int stride = (width + 3) / 4 * 4;
-  const int imageSize = stride * height;
-  const int offset = 54 + 4 * 4;
-  std::string bmp(static_cast<std::size_t>(offset + imageSize), '\0');
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  PutInt32(bmp, 2, offset + imageSize);
-  PutInt32(bmp, 10, offset);
-  PutInt32(bmp, 14, 40);
-  PutInt32(bmp, 18, width);
-  PutInt32(bmp, 22, height);
-  bmp[26] = 1;  // planes
-  bmp[28] = 8;  // bits per pixel
-  PutInt32(bmp, 34, imageSize);
-  PutInt32(bmp, 46, 4);  // colours used
-  const std::uint32_t palette[4] = {0x00FFFFFF, 0x00000000, 0x00336699, 0x00CC2200};
-  for (int i = 0; i < 4; ++i)
-    PutInt32(bmp, 54 + 4 * static_cast<std::size_t>(i), static_cast<std::int32_t>(palette[i]));
+  std::string pixels(static_cast<std::size_t>(stride * height), '\0');
   for (int y = 0; y < height; ++y)  // rows from the bottom
     for (int x = 0; x < width; ++x)
-      bmp[static_cast<std::size_t>(offset + y * stride + x)] =
+      pixels[static_cast<std::size_t>(y * stride + x)] =
           static_cast<char>(y == 0 && x == 0 ? 2 : (x / 5 + y / 3) % 4);
-  return bmp;
+  return BitmapFile(width, height, 8, 0, {0x00FFFFFF, 0x00000000, 0x00336699, 0x00CC2200},
+                    pixels);
 }
 
 // The picture of a bitmap file as the mask of its decoded picture makes it.

@@ -112,8 +112,9 @@ TEST_F(RegistrationTest, FullFormRefusesEachBadFieldWithItsMessageAndFocus) {
       form.findChild<QLineEdit*>(c.field)->setText(QString::fromUtf8(c.value));
     EXPECT_EQ(ClickFor(&form, "BN_Accept"), QString::fromUtf8(c.message));
     EXPECT_EQ(FocusName(), c.field);
-    if (auto* edit = form.findChild<QLineEdit*>(c.field))
+    if (auto* edit = form.findChild<QLineEdit*>(c.field)) {
       EXPECT_EQ(edit->selectedText(), edit->text());
+    }
     EXPECT_EQ(master.Step, kStepRegistration);
   }
   EXPECT_TRUE(messages.shown.isEmpty());

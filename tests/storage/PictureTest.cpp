@@ -27,25 +27,9 @@ void PutLE(std::string& bytes, std::uint32_t value, int size) {
 // An 8-bit bitmap of a grey palette whose pixels are the run-length codes
 // given (BI_RLE8).
 std::string Rle8Bitmap(std::int32_t width, std::int32_t height, std::string_view codes) {
-  const int offset = 14 + 40 + 256 * 4;
-  std::string bmp = "BM";
-  PutLE(bmp, static_cast<std::uint32_t>(offset + codes.size()), 4);
-  PutLE(bmp, 0, 4);
-  PutLE(bmp, offset, 4);
-  PutLE(bmp, 40, 4);
-  PutLE(bmp, static_cast<std::uint32_t>(width), 4);
-  PutLE(bmp, static_cast<std::uint32_t>(height), 4);
-  PutLE(bmp, 1, 2);
-  PutLE(bmp, 8, 2);
-  PutLE(bmp, 1, 4);  // BI_RLE8
-  PutLE(bmp, static_cast<std::uint32_t>(codes.size()), 4);
-  PutLE(bmp, 0, 4);  // resolution
-  PutLE(bmp, 0, 4);
-  PutLE(bmp, 256, 4);
-  PutLE(bmp, 0, 4);
-  for (int i = 0; i < 256; ++i) PutLE(bmp, static_cast<std::uint32_t>(i * 0x010101), 4);
-  bmp += codes;
-  return bmp;
+  std::vector<std::uint32_t> grey(256);
+  for (std::uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101;
+  return BitmapFile(width, height, 8, 1, grey, codes);
 }
 
 }  // namespace
@@ -71,9 +55,9 @@ TEST(Picture, ShowsABitmapWithItsLowerLeftColourMasked) {
   EXPECT_LT(masked, 80);
 }
 
-// The mask is built eight pixels at a time; it must be what Qt's own
-// createMaskFromColor makes, at every width around a byte's end and for a
-// palette picture as well as a 24-bit one.
+// The mask is that of the lower-left pixel's colour as Qt makes it, at
+// every width around a byte's end and for a palette picture as well as a
+// 24-bit one.
 TEST(Picture, MaskIsQtsOwnMaskOfTheLowerLeftColour) {
   struct Case {
     std::string Bitmap;
@@ -216,7 +200,8 @@ TEST(Picture, LastRowWithoutItsPaddingIsShownWhole) {
 // the padding a cut-short last row gets.
 TEST(Picture, ReusedBitmapBufferGivesWhatAFreshOneGives) {
   const std::string large = MakeBitmap(64, 40, 0xAB);
-  const std::string cut = MakeBitmap(10, 8, 3).substr(0, MakeBitmap(10, 8, 3).size() - 2);
+  const std::string whole = MakeBitmap(10, 8, 3);
+  const std::string cut = whole.substr(0, whole.size() - 2);
   const std::string blocks[] = {Block(large), Block(cut), Block("not a bitmap"), "",
                                 Block(MakeBitmap(33, 5, 7)), Block(cut)};
   std::string buffer;

@@ -23,25 +23,37 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string MakeBitmap(int width, int height, std::uint8_t seed) {
-  const int stride = (width * 3 + 3) / 4 * 4;
-  const int imageSize = stride * height;
-  std::string bmp(54 + static_cast<std::size_t>(imageSize), '\0');
+std::string BitmapFile(int width, int height, int bits, std::uint32_t compression,
+                       const std::vector<std::uint32_t>& palette, std::string_view pixels) {
+  const int offset = 54 + 4 * static_cast<int>(palette.size());
+  const int imageSize = static_cast<int>(pixels.size());
+  std::string bmp(static_cast<std::size_t>(offset), '\0');
   bmp[0] = 'B';
   bmp[1] = 'M';
-  PutInt32(bmp, 2, 54 + imageSize);
-  PutInt32(bmp, 10, 54);
+  PutInt32(bmp, 2, offset + imageSize);
+  PutInt32(bmp, 10, offset);
   PutInt32(bmp, 14, 40);
   PutInt32(bmp, 18, width);
   PutInt32(bmp, 22, height);
-  bmp[26] = 1;   // planes
-  bmp[28] = 24;  // bits per pixel
+  bmp[26] = 1;  // planes
+  bmp[28] = static_cast<char>(bits);
+  PutInt32(bmp, 30, static_cast<std::int32_t>(compression));
   PutInt32(bmp, 34, imageSize);
+  PutInt32(bmp, 46, static_cast<std::int32_t>(palette.size()));  // colours used
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    PutInt32(bmp, 54 + 4 * i, static_cast<std::int32_t>(palette[i]));
+  bmp += pixels;
+  return bmp;
+}
+
+std::string MakeBitmap(int width, int height, std::uint8_t seed) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  std::string pixels(static_cast<std::size_t>(stride * height), '\0');
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width * 3; ++x)
-      bmp[54 + static_cast<std::size_t>(y * stride + x)] =
+      pixels[static_cast<std::size_t>(y * stride + x)] =
           static_cast<char>((x / 3 + y + seed) % 7 == 0 ? 0xFF : seed);
-  return bmp;
+  return BitmapFile(width, height, 24, 0, {}, pixels);
 }
 
 TBank MakeSourceBank(int tasks, int variants) {

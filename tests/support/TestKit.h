@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/Banker.h"
 
@@ -24,6 +25,11 @@ class TTempDir {
  private:
   std::string path_;
 };
+
+// A Windows bitmap file with the 40-byte header: the pixel bytes follow the
+// palette (0x00RRGGBB entries, as many as the header says are used).
+std::string BitmapFile(int width, int height, int bits, std::uint32_t compression,
+                       const std::vector<std::uint32_t>& palette, std::string_view pixels);
 
 // A 24-bit Windows bitmap file of the given size, filled from seed.
 std::string MakeBitmap(int width, int height, std::uint8_t seed);
