@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <future>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "delivery/Scoring.h"
 #include "delivery/SessionClock.h"
 #include "delivery/TaskOrder.h"
@@ -130,13 +130,13 @@ void TFM_Leader::BuildLayout() {
   PL_File = new TPanel(PL_Test, QRect(4, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
                        "PL_File");
   SetColor(PL_File, kMaroon);
-  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None,
-                       TPanel::Bevel::Lowered, "PL_Time");
+  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
+                       "PL_Time");
   PL_Time->SetCaption(QString::fromUtf8("Время 00:00:00"));
   SetColor(PL_Time, kGreen);
   BuildAnswerControls(PL_Test);
-  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None,
-                          TPanel::Bevel::None, "PL_Step");
+  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None, TPanel::Bevel::None,
+                          "PL_Step");
   BN_Jump = new TKemBtn(QString::fromUtf8("Далее"), step);
   BN_Jump->setObjectName("BN_Jump");
   BN_Jump->SetCaptionColor(kGreen);
@@ -157,6 +157,14 @@ void TFM_Leader::BuildLayout() {
   IM_Task->setAlignment(Qt::AlignCenter);
   IM_Task->setBackgroundRole(QPalette::Base);
   SX_Task->setWidget(IM_Task);
+  // The picture never takes the keyboard, by Tab, a click or the wheel: the
+  // answer control keeps it, and the picture scrolls by Alt with the paging
+  // keys (or the mouse on its scroll bars).
+  for (QWidget* w :
+       {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
+        static_cast<QWidget*>(SX_Task->verticalScrollBar()),
+        static_cast<QWidget*>(SX_Task->horizontalScrollBar()), static_cast<QWidget*>(IM_Task)})
+    w->setFocusPolicy(Qt::NoFocus);
   PL_Hint = new TPanel(this, QRect(), TPanel::Bevel::None, TPanel::Bevel::None, "PL_Hint");
   SetColor(PL_Hint, kBlack);
   PL_Hint->SetCaption(QString::fromUtf8(kBanner));
@@ -172,12 +180,13 @@ void TFM_Leader::AddOptions(QWidget* panel, const char* prefix, std::array<Optio
 }
 
 void TFM_Leader::BuildAnswerControls(QWidget* strip) {
-  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
-                       TPanel::Bevel::Raised, "RB_Answ");
+  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
+                       "RB_Answ");
   AddOptions(RB_Answ, "RB_Ans", RB_Ans);
-  for (QRadioButton* rb : RB_Ans) connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
-  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
-                       TPanel::Bevel::Raised, "CB_Answ");
+  for (QRadioButton* rb : RB_Ans)
+    connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
+  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
+                       "CB_Answ");
   CB_Answ->setFocusPolicy(Qt::TabFocus);
   AddOptions(CB_Answ, "CB_Ans", CB_Ans);
   for (QCheckBox* cb : CB_Ans) {
@@ -215,15 +224,29 @@ void TFM_Leader::changeEvent(QEvent* event) {
   QTimer::singleShot(0, this, &TFM_Leader::ToggleFullScreen);
 }
 
+void TFM_Leader::moveEvent(QMoveEvent* event) {
+  TModalForm::moveEvent(event);
+  // A full-screen window stays where it is: a window manager's move (a drag
+  // of the caption) is put back at once.
+  if (!fullScreen_) return;
+  QTimer::singleShot(0, this, [this] {
+    const QRect screen = this->screen()->geometry();
+    if (fullScreen_ && geometry() != screen) setGeometry(screen);
+  });
+}
+
 void TFM_Leader::ToggleFullScreen() {
   if (!fullScreen_) {
     if (!normalRect_.isValid()) normalRect_ = geometry();
     const QRect screen = this->screen()->geometry();
-    setMinimumSize(screen.size());
+    // Fixed at the screen's size, so that the window manager offers no
+    // resizing; moves are undone in moveEvent.
+    setFixedSize(screen.size());
     setGeometry(screen);
     fullScreen_ = true;
     return;
   }
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setMinimumSize(632, 397);
   setGeometry(normalRect_);
   fullScreen_ = false;
@@ -248,12 +271,16 @@ void TFM_Leader::OptionsClicked() { WriteResponse(CheckedDigits(RB_Ans)); }
 void TFM_Leader::BoxesClicked() { WriteResponse(CheckedDigits(CB_Ans)); }
 
 bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
+  // Every character counts, control characters too (Enter, Backspace,
+  // Ctrl+letters); Tab stays the focus key and Alt combinations are no
+  // characters.
   const QString text = key->text();
-  if (text.size() != 1 || !text[0].isPrint()) return false;
+  if (text.size() != 1 || text == "\t" || (key->modifiers() & Qt::AltModifier)) return false;
   const bool radio = qobject_cast<QRadioButton*>(watched) != nullptr;
   const int j = text[0].unicode() - '0';
   QAbstractButton* option = nullptr;
-  if (j >= 1 && j <= 5) option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
+  if (j >= 1 && j <= 5)
+    option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
   if (option == nullptr || !option->isVisible()) {
     if (text != " ") messages_.ErrorBeep();
     return text != " ";
@@ -280,14 +307,18 @@ bool TFM_Leader::eventFilter(QObject* watched, QEvent* event) {
 
 void TFM_Leader::ShowHintOf(QWidget* widget, bool entered) {
   // The options inherit their panel's hint.
-  QWidget* owner = widget->parentWidget() == RB_Answ || widget->parentWidget() == CB_Answ
-                       ? widget->parentWidget()
-                       : widget;
-  const char* hint = owner == RB_Answ ? kHintOptions
+  QWidget* panel = widget->parentWidget();
+  const bool option = panel == RB_Answ || panel == CB_Answ;
+  QWidget* owner = option ? panel : widget;
+  const char* hint = owner == RB_Answ   ? kHintOptions
                      : owner == CB_Answ ? kHintBoxes
                      : owner == ET_Answ ? kHintFree
                                         : nullptr;
-  if (hint != nullptr) SetHint(entered ? QString::fromUtf8(hint) : QString());
+  if (hint == nullptr) return;
+  // Leaving an option for the panel round it gives no new Enter: the pointer
+  // is still over the panel, whose hint stays.
+  const bool stillOver = entered || (option && panel->underMouse());
+  SetHint(stillOver ? QString::fromUtf8(hint) : QString());
 }
 
 bool TFM_Leader::ScrollKey(QKeyEvent* key) {
@@ -297,15 +328,40 @@ bool TFM_Leader::ScrollKey(QKeyEvent* key) {
   QScrollBar* bar = nullptr;
   int delta = 0;
   switch (key->key()) {
-    case Qt::Key_PageUp: bar = v; delta = -page.height(); break;
-    case Qt::Key_PageDown: bar = v; delta = page.height(); break;
-    case Qt::Key_Home: bar = h; delta = -page.width(); break;
-    case Qt::Key_End: bar = h; delta = page.width(); break;
-    case Qt::Key_Up: bar = v; delta = -v->singleStep(); break;
-    case Qt::Key_Down: bar = v; delta = v->singleStep(); break;
-    case Qt::Key_Left: bar = h; delta = -h->singleStep(); break;
-    case Qt::Key_Right: bar = h; delta = h->singleStep(); break;
-    default: return false;
+    case Qt::Key_PageUp:
+      bar = v;
+      delta = -page.height();
+      break;
+    case Qt::Key_PageDown:
+      bar = v;
+      delta = page.height();
+      break;
+    case Qt::Key_Home:
+      bar = h;
+      delta = -page.width();
+      break;
+    case Qt::Key_End:
+      bar = h;
+      delta = page.width();
+      break;
+    case Qt::Key_Up:
+      bar = v;
+      delta = -v->singleStep();
+      break;
+    case Qt::Key_Down:
+      bar = v;
+      delta = v->singleStep();
+      break;
+    case Qt::Key_Left:
+      bar = h;
+      delta = -h->singleStep();
+      break;
+    case Qt::Key_Right:
+      bar = h;
+      delta = h->singleStep();
+      break;
+    default:
+      return false;
   }
   const int before = bar->value();
   bar->setValue(before + delta);
@@ -347,10 +403,10 @@ void TFM_Leader::Evaluate(std::int32_t k) {
   TMemFile& s = master_.Store;
   const std::string section = ClipSection(k);
   const std::string before = ClipSection(k - 1);
-  const TScore score = EvaluateTask(
-      master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
-      s.ReadString(section, key::kResp, ""),
-      TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
+  const TScore score =
+      EvaluateTask(master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
+                   s.ReadString(section, key::kResp, ""),
+                   TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
   s.WriteInteger(section, "Comp", score.Comp);
   s.WriteInteger(section, key::kMark, score.Mark);
   s.WriteInteger(section, "OurB", score.OurB);
@@ -416,7 +472,8 @@ void TFM_Leader::ClockUpdate() {
     master_.SaveTick = now;
     // A failure is shown only over the test window itself, never over a box.
     if (!master_.SaveProtocol() && QApplication::activeModalWidget() == this)
-      messages_.ShowError(QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
+      messages_.ShowError(
+          QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
   }
 }
 
