@@ -517,6 +517,7 @@ full_screen_toggle "$test_w"
 refuses_close "$test_w" "test window"
 click_next "$test_w"
 wait_title "$test_w" "Тест - Задание 1 из 7" "task 1"
+click_at "$test_w" 300 200      # a click on the picture keeps the keys on the options
 keys 3 2                       # options: 2 is right
 shot "task1-option"
 click_next "$test_w"
@@ -525,6 +526,7 @@ keys 5 2 1 3 1                 # boxes 2, 3, 5: right
 shot "task2-boxes"
 click_next "$test_w"
 wait_title "$test_w" "Тест - Задание 3 из 7" "task 3"
+click_at "$test_w" 300 200      # and on the typed answer
 typed "x-3"                    # digits and minus only: x is refused
 shot "task3-digits"
 click_next "$test_w"
