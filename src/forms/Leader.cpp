@@ -130,13 +130,13 @@ void TFM_Leader::BuildLayout() {
   PL_File = new TPanel(PL_Test, QRect(4, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
                        "PL_File");
   SetColor(PL_File, kMaroon);
-  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
-                       "PL_Time");
+  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None,
+                       TPanel::Bevel::Lowered, "PL_Time");
   PL_Time->SetCaption(QString::fromUtf8("Время 00:00:00"));
   SetColor(PL_Time, kGreen);
   BuildAnswerControls(PL_Test);
-  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None, TPanel::Bevel::None,
-                          "PL_Step");
+  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None,
+                          TPanel::Bevel::None, "PL_Step");
   BN_Jump = new TKemBtn(QString::fromUtf8("Далее"), step);
   BN_Jump->setObjectName("BN_Jump");
   BN_Jump->SetCaptionColor(kGreen);
@@ -160,10 +160,10 @@ void TFM_Leader::BuildLayout() {
   // The picture never takes the keyboard, by Tab, a click or the wheel: the
   // answer control keeps it, and the picture scrolls by Alt with the paging
   // keys (or the mouse on its scroll bars).
-  for (QWidget* w :
-       {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
-        static_cast<QWidget*>(SX_Task->verticalScrollBar()),
-        static_cast<QWidget*>(SX_Task->horizontalScrollBar()), static_cast<QWidget*>(IM_Task)})
+  for (QWidget* w : {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
+                     static_cast<QWidget*>(SX_Task->verticalScrollBar()),
+                     static_cast<QWidget*>(SX_Task->horizontalScrollBar()),
+                     static_cast<QWidget*>(IM_Task)})
     w->setFocusPolicy(Qt::NoFocus);
   PL_Hint = new TPanel(this, QRect(), TPanel::Bevel::None, TPanel::Bevel::None, "PL_Hint");
   SetColor(PL_Hint, kBlack);
@@ -180,13 +180,12 @@ void TFM_Leader::AddOptions(QWidget* panel, const char* prefix, std::array<Optio
 }
 
 void TFM_Leader::BuildAnswerControls(QWidget* strip) {
-  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
-                       "RB_Answ");
+  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
+                       TPanel::Bevel::Raised, "RB_Answ");
   AddOptions(RB_Answ, "RB_Ans", RB_Ans);
-  for (QRadioButton* rb : RB_Ans)
-    connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
-  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
-                       "CB_Answ");
+  for (QRadioButton* rb : RB_Ans) connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
+  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
+                       TPanel::Bevel::Raised, "CB_Answ");
   CB_Answ->setFocusPolicy(Qt::TabFocus);
   AddOptions(CB_Answ, "CB_Ans", CB_Ans);
   for (QCheckBox* cb : CB_Ans) {
@@ -279,8 +278,7 @@ bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
   const bool radio = qobject_cast<QRadioButton*>(watched) != nullptr;
   const int j = text[0].unicode() - '0';
   QAbstractButton* option = nullptr;
-  if (j >= 1 && j <= 5)
-    option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
+  if (j >= 1 && j <= 5) option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
   if (option == nullptr || !option->isVisible()) {
     if (text != " ") messages_.ErrorBeep();
     return text != " ";
@@ -310,7 +308,7 @@ void TFM_Leader::ShowHintOf(QWidget* widget, bool entered) {
   QWidget* panel = widget->parentWidget();
   const bool option = panel == RB_Answ || panel == CB_Answ;
   QWidget* owner = option ? panel : widget;
-  const char* hint = owner == RB_Answ   ? kHintOptions
+  const char* hint = owner == RB_Answ ? kHintOptions
                      : owner == CB_Answ ? kHintBoxes
                      : owner == ET_Answ ? kHintFree
                                         : nullptr;
@@ -328,40 +326,15 @@ bool TFM_Leader::ScrollKey(QKeyEvent* key) {
   QScrollBar* bar = nullptr;
   int delta = 0;
   switch (key->key()) {
-    case Qt::Key_PageUp:
-      bar = v;
-      delta = -page.height();
-      break;
-    case Qt::Key_PageDown:
-      bar = v;
-      delta = page.height();
-      break;
-    case Qt::Key_Home:
-      bar = h;
-      delta = -page.width();
-      break;
-    case Qt::Key_End:
-      bar = h;
-      delta = page.width();
-      break;
-    case Qt::Key_Up:
-      bar = v;
-      delta = -v->singleStep();
-      break;
-    case Qt::Key_Down:
-      bar = v;
-      delta = v->singleStep();
-      break;
-    case Qt::Key_Left:
-      bar = h;
-      delta = -h->singleStep();
-      break;
-    case Qt::Key_Right:
-      bar = h;
-      delta = h->singleStep();
-      break;
-    default:
-      return false;
+    case Qt::Key_PageUp: bar = v; delta = -page.height(); break;
+    case Qt::Key_PageDown: bar = v; delta = page.height(); break;
+    case Qt::Key_Home: bar = h; delta = -page.width(); break;
+    case Qt::Key_End: bar = h; delta = page.width(); break;
+    case Qt::Key_Up: bar = v; delta = -v->singleStep(); break;
+    case Qt::Key_Down: bar = v; delta = v->singleStep(); break;
+    case Qt::Key_Left: bar = h; delta = -h->singleStep(); break;
+    case Qt::Key_Right: bar = h; delta = h->singleStep(); break;
+    default: return false;
   }
   const int before = bar->value();
   bar->setValue(before + delta);
@@ -403,10 +376,10 @@ void TFM_Leader::Evaluate(std::int32_t k) {
   TMemFile& s = master_.Store;
   const std::string section = ClipSection(k);
   const std::string before = ClipSection(k - 1);
-  const TScore score =
-      EvaluateTask(master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
-                   s.ReadString(section, key::kResp, ""),
-                   TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
+  const TScore score = EvaluateTask(
+      master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
+      s.ReadString(section, key::kResp, ""),
+      TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
   s.WriteInteger(section, "Comp", score.Comp);
   s.WriteInteger(section, key::kMark, score.Mark);
   s.WriteInteger(section, "OurB", score.OurB);
@@ -472,8 +445,7 @@ void TFM_Leader::ClockUpdate() {
     master_.SaveTick = now;
     // A failure is shown only over the test window itself, never over a box.
     if (!master_.SaveProtocol() && QApplication::activeModalWidget() == this)
-      messages_.ShowError(
-          QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
+      messages_.ShowError(QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
   }
 }
 
