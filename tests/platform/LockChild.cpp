@@ -1,6 +1,7 @@
-// lock_child: takes the station lock on the display in DISPLAY, says "ready"
-// on its standard output from the innermost event loop and waits there to be
-// ended by a signal. "loop": the main event loop; "modal": a message box
+// lock_child: takes the station lock on the display in DISPLAY, with its
+// guardian, says "ready" and the guardian's process id on its standard output
+// from the innermost event loop and waits there to be ended by a signal. "loop": the main event
+// loop; "modal": a message box
 // ("box") shown modally over a form ("form") shown modally, as in the program.
 
 #include <QApplication>
@@ -14,16 +15,20 @@
 
 namespace {
 
+long guardianPid = 0;
+
 void SayReady() {
-  std::puts("ready");
+  std::printf("ready %ld\n", guardianPid);
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  TX11Guardian guardian;
+  guardianPid = guardian.Pid();
   QApplication app(argc, argv);
-  TLocker locker;
+  TLocker locker(&guardian);
   if (argc > 1 && std::strcmp(argv[1], "modal") == 0) {
     QTimer::singleShot(0, [] {
       QDialog form;
