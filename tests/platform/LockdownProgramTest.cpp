@@ -238,12 +238,13 @@ TEST_F(LockdownProgramTest, EveryWayOfEndingLeavesTheStationAsFound) {
 TEST_F(LockdownProgramTest, LayoutsAndForeignWindowsDuringAWholeSession) {
   Start();
   ToFirstTask();
-  Keys("alt+Insert");
+  // As a person presses them: Alt held while the key is released.
+  Xdotool("keydown alt key Insert keyup alt");
   EXPECT_TRUE(WaitFor([&] { return other_.LockedGroup() == 1; }, 3000)) << "not Russian";
-  // The keys of A, S and D, as a participant presses them: ф, ы, в.
-  Keys("38 39 40");
-  Keys("alt+Delete");
+  Type("фыв");
+  Xdotool("keydown alt key Delete keyup alt");
   EXPECT_TRUE(WaitFor([&] { return other_.LockedGroup() == 0; }, 3000)) << "not US";
+  EXPECT_EQ(XkbOptions(), "grp:alt_shift_toggle");
   ClickNext();
   ASSERT_FALSE(WaitWindow("^Тест - Задание 2 из 2$").empty());
 

@@ -272,13 +272,17 @@ TEST_F(X11LockTest, ServerKeysAreOffWhileLockedAndTheKeymapComesBackExactly) {
     for (const TKeysCase& c : cases) {
       SCOPED_TRACE(std::string(keeper.name) + ": " + c.layouts + " / " + c.options);
       ASSERT_TRUE(SetXkb(c.layouts, c.options));
-      if (*c.remap != 0) ASSERT_TRUE(Xmodmap(c.remap));
+      if (*c.remap != 0) {
+        ASSERT_TRUE(Xmodmap(c.remap));
+      }
       other.LockGroup(c.group);
       ASSERT_EQ(XkbOptions(), c.options);
       const bool serverKeys = std::string(c.options).find("srvrkeys") == std::string::npos;
       EXPECT_EQ(KeymapSwitchesTerminals(), serverKeys);
       // The option leaves some of the server's private actions on keys.
-      if (serverKeys) EXPECT_TRUE(KeymapHasServerActions());
+      if (serverKeys) {
+        EXPECT_TRUE(KeymapHasServerActions());
+      }
       const std::string before = StationState();
 
       TX11Lock lock(keeper.guardian);
@@ -286,7 +290,9 @@ TEST_F(X11LockTest, ServerKeysAreOffWhileLockedAndTheKeymapComesBackExactly) {
       EXPECT_FALSE(KeymapHasServerActions());
       EXPECT_EQ(XkbOptions(), c.options);
       EXPECT_EQ(other.LockedGroup(), c.group);
-      if (*c.remap != 0) EXPECT_TRUE(KeymapHas(c.remap));
+      if (*c.remap != 0) {
+        EXPECT_TRUE(KeymapHas(c.remap));
+      }
       const bool twoLayouts = std::string(c.layouts).find(',') != std::string::npos;
       if (twoLayouts) other.LockGroup(1 - c.group);
 
@@ -354,12 +360,14 @@ TEST(X11GuardianTest, LeavesAloneWhatSomeoneChangedSinceAndEndsWithTheServer) {
     EXPECT_TRUE(Ended(guardian, 2000));
     EXPECT_EQ(other.SaverTimeout(), 300);
   }
-  TChild child({LOCK_CHILD, "loop"}, server->Name());
+  // A program that holds no X connection of its own outlives the server;
+  // its guardian does not.
+  TChild child({LOCK_CHILD, "guardian"}, server->Name());
   const pid_t guardian = ReadyGuardian(child);
   ASSERT_GT(guardian, 0);
   server.reset();
-  EXPECT_NE(child.Wait(10000), -1);
   EXPECT_TRUE(Ended(guardian, 5000));
+  EXPECT_EQ(child.Wait(0), -1) << "the program is still running";
 }
 
 // On a server whose screen size changes (a nested one), the backdrop follows

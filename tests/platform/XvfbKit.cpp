@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -345,6 +346,10 @@ bool Ended(pid_t pid, int ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   do {
     if (waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0) return true;
+    // Ended, waiting to be reaped by a parent that is not this process.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, name, state;
+    if (stat >> id >> name >> state && state == "Z") return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (MsLeft(end) > 0);
   return false;

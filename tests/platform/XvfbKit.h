@@ -112,8 +112,8 @@ bool KeymapHas(const std::string& expression);
 bool SetXkb(const std::string& layouts, const std::string& options);
 // Runs xdotool with these arguments; whether it succeeded.
 bool Xdotool(const std::string& arguments);
-// Whether process pid (a child, or an orphan handed to this process as its
-// reaper) has ended within ms; it is reaped.
+// Whether process pid has ended within ms; reaped when it is a child of this
+// process (or an orphan handed to it as their reaper).
 bool Ended(pid_t pid, int ms);
 // Sets the screen size of display through RandR; whether it succeeded.
 bool SetScreenSize(const std::string& display, const std::string& size);
