@@ -165,6 +165,15 @@ class LockdownProgramTest : public ::testing::Test {
     ASSERT_FALSE(WaitWindow("^Тест - Задание 1 из 2$").empty());
   }
 
+  // From the last task: "Далее", then the result page is left with "Да".
+  void FinishSession() {
+    ClickNext();
+    ASSERT_FALSE(WaitWindow("^Результат").empty()) << "no result page";
+    Keys("Escape");
+    ASSERT_FALSE(WaitWindow("^Зоркан$").empty()) << "no finish question";
+    Keys("shift+Tab Return");
+  }
+
   void ClickNext() { Xdotool("mousemove --window " + test_ + " 509 17 click 1"); }
   void ClickExit() { Xdotool("mousemove --window " + test_ + " 590 17 click 1"); }
 
@@ -205,6 +214,12 @@ struct TEnding {
 TEST_F(LockdownProgramTest, EveryWayOfEndingLeavesTheStationAsFound) {
   const auto bySignal = [](int s) { return [s](TChild& p, LockdownProgramTest&) { p.Signal(s); }; };
   const TEnding endings[] = {
+      {"normal end, after the last task", 1,
+       [](TChild&, LockdownProgramTest& t) {
+         t.ClickNext();
+         ASSERT_FALSE(WaitWindow("^Тест - Задание 2 из 2$").empty());
+         t.FinishSession();
+       }},
       {"\"Выход\" on the opening form", 0, [](TChild&, LockdownProgramTest&) { Keys("Escape"); }},
       {"SIGTERM", 1, bySignal(SIGTERM)},
       {"SIGINT", 1, bySignal(SIGINT)},
@@ -262,11 +277,7 @@ TEST_F(LockdownProgramTest, LayoutsAndForeignWindowsDuringAWholeSession) {
   const std::string events((std::istreambuf_iterator<char>(seen)), {});
   EXPECT_EQ(events.find("KeyPress"), std::string::npos) << "the other client got keys";
 
-  ClickNext();
-  ASSERT_FALSE(WaitWindow("^Результат").empty()) << "no result page";
-  Keys("Escape");
-  ASSERT_FALSE(WaitWindow("^Зоркан$").empty()) << "no finish question";
-  Keys("shift+Tab Return");
+  FinishSession();
   ExpectStationAsFound();
   foreign.Signal(SIGTERM);
 
