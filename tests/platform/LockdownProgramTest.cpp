@@ -42,15 +42,10 @@ constexpr char kBank[] = R"({
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[256];
-  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  pclose(pipe);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+// The first line of a command's output.
+std::string Line(const std::string& command) {
+  const std::string out = Output(command);
+  return out.substr(0, out.find('\n'));
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -64,7 +59,7 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 
 // The visible window whose title matches the regular expression, "" if none.
 std::string WindowNamed(const std::string& title) {
-  return Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -n 1");
+  return Line("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
 }
 
 std::string WaitWindow(const std::string& title) {
@@ -73,7 +68,7 @@ std::string WaitWindow(const std::string& title) {
   return id;
 }
 
-std::string ActiveWindow() { return Output("xdotool getactivewindow 2>/dev/null"); }
+std::string ActiveWindow() { return Line("xdotool getactivewindow 2>/dev/null"); }
 
 void Keys(const std::string& keys) { Xdotool("key --delay 40 " + keys); }
 void Type(const std::string& text) { Xdotool("type --delay 40 -- '" + text + "'"); }

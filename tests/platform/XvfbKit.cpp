@@ -29,17 +29,6 @@ int MsLeft(Clock::time_point end) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Output of a shell command, "" when it fails.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[256];
-  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
-
 // The environment with DISPLAY set to display ("": unchanged).
 std::vector<char*> EnvironmentOn(const std::string& display, std::string& entry) {
   std::vector<char*> env;
@@ -52,6 +41,16 @@ std::vector<char*> EnvironmentOn(const std::string& display, std::string& entry)
 }
 
 }  // namespace
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char chunk[256];
+  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+  pclose(pipe);
+  return out;
+}
 
 TXServer::TXServer(const std::vector<std::string>& command) {
   int fds[2];

@@ -92,6 +92,8 @@ class TXClient {
   _XDisplay* dpy_ = nullptr;
 };
 
+// Output of a shell command, "" when it fails.
+std::string Output(const std::string& command);
 // Whether the server's keymap (read afresh) switches to the first virtual
 // terminal on some key: the mark of the server's own keys.
 bool KeymapSwitchesTerminals();
