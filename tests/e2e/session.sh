@@ -128,9 +128,8 @@ start_display() {
 # a moment; a program that reads the keyboard map late then sees the next
 # character, or none, instead. So the Russian letters get keys of their own
 # (keycodes 208 to 240 carry only multimedia keys and no modifier), as on a
-# Russian keyboard, and typing needs no remapping. The program's lock-down
-# loads a keyboard map of its own (server keys off) when it starts, which
-# drops these keys: typing puts them back whenever they are gone.
+# Russian keyboard, and typing needs no remapping. Typing puts them back
+# should anything have dropped them.
 has_cyrillic_keys() { [[ "$(xmodmap -pke)" == *"keycode 240 = Cyrillic_ya Cyrillic_YA"* ]]; }
 
 cyrillic_keys() {
