@@ -1,0 +1,396 @@
+#include "Audit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include <filesystem>
+
+#include "ProtCommands.h"
+#include "TextOut.h"
+#include "ToolError.h"
+#include "delivery/Position.h"
+#include "delivery/Scoring.h"
+#include "storage/BankWriter.h"
+#include "storage/Catalogue.h"
+#include "storage/Protocol.h"
+
+namespace {
+
+using TSec = TMemFile::TSection;
+
+constexpr char kAbsent[] = "нет";
+
+bool Find(const TSec* s, std::string_view key, std::string_view& value) {
+  return s != nullptr && TMemFile::FindValue(*s, key, value);
+}
+
+// Collects the disagreements of one protocol.
+class TCheck {
+ public:
+  explicit TCheck(std::vector<TDisagreement>& out) : out_(out) {}
+
+  void Add(std::string where, std::string key, std::string stated, std::string recomputed) {
+    out_.push_back({std::move(where), std::move(key), std::move(stated), std::move(recomputed)});
+  }
+
+  // The key holds the integer want.
+  void Int(const std::string& where, const TSec* s, std::string_view key, std::int32_t want) {
+    std::string_view v;
+    std::int32_t got = 0;
+    if (!Find(s, key, v))
+      Add(where, std::string(key), kAbsent, std::to_string(want));
+    else if (!TryParseInteger(v, got) || got != want)
+      Add(where, std::string(key), EscapeText(v), std::to_string(want));
+  }
+
+  // The key holds the text want (Windows-1251) exactly.
+  void Text(const std::string& where, const TSec* s, std::string_view key, std::string_view want) {
+    std::string_view v;
+    if (!Find(s, key, v))
+      Add(where, std::string(key), kAbsent, Shown(want));
+    else if (v != want)
+      Add(where, std::string(key), Shown(v), Shown(want));
+  }
+
+  // A visit counter: a whole number of at least 1.
+  void Visited(const std::string& where, const TSec* s) {
+    std::string_view v;
+    std::int32_t got = 0;
+    if (!Find(s, key::kAccess, v))
+      Add(where, key::kAccess, kAbsent, "1 и больше");
+    else if (!TryParseInteger(v, got) || got < 1)
+      Add(where, key::kAccess, EscapeText(v), "1 и больше");
+  }
+
+  // A time stamp that is no earlier than after (when after is not empty);
+  // returns the stamp, or after when it is absent or unsound.
+  std::string Stamp(const std::string& where, const TSec* s, std::string_view key,
+                    const std::string& after) {
+    std::string_view v;
+    std::int64_t seconds = 0;
+    if (!Find(s, key, v)) {
+      Add(where, std::string(key), kAbsent, "отметка времени");
+      return after;
+    }
+    if (!StampSeconds(v, seconds)) {
+      Add(where, std::string(key), EscapeText(v), "отметка времени");
+      return after;
+    }
+    if (std::string_view(after) > v) {
+      Add(where, std::string(key), EscapeText(v), "не раньше " + after);
+      return after;
+    }
+    return std::string(v);
+  }
+
+ private:
+  static std::string Shown(std::string_view cp1251) { return "\"" + EscapeText(cp1251) + "\""; }
+  std::vector<TDisagreement>& out_;
+};
+
+std::string StepName(std::int32_t code) { return StepSection(code); }
+
+// Station and participant of a name "SSS-PPP.p"; 0 when it is not one.
+void NameNumbers(const std::string& name, std::int32_t& host, std::int32_t& user) {
+  host = user = 0;
+  int h = 0, u = 0;
+  char tail[3] = {};
+  if (name.size() == 9 && std::sscanf(name.c_str(), "%3d-%3d.%1s", &h, &u, tail) == 3 &&
+      tail[0] == 'p') {
+    host = h;
+    user = u;
+  }
+}
+
+// The position number of a section "Clip_NNN", -1 for any other section.
+std::int32_t ClipNumber(const std::string& section) {
+  std::int32_t n = -1;
+  if (section.size() > 5 && (section.compare(0, 5, "Clip_") == 0 || section.compare(0, 5, "CLIP_") == 0))
+    if (!TryParseInteger(std::string_view(section).substr(5), n) || n < 0) n = -1;
+  return n;
+}
+
+std::int32_t ReadNumber(const TSec* s, std::string_view key, std::int32_t def) {
+  std::string_view v;
+  std::int32_t n = def;
+  if (!Find(s, key, v) || !TryParseInteger(v, n)) return def;
+  return n;
+}
+
+// The bank's keys copied into a position's section when its variant is shown.
+void CheckShown(TCheck& c, const std::string& where, const TSec* s, const TShown& shown,
+                const TTask& task) {
+  c.Int(where, s, key::kTask, shown.Task);
+  c.Int(where, s, key::kChoice, task.Choice);
+  c.Int(where, s, key::kWeight, task.Weight);
+  c.Int(where, s, key::kNumber, task.Number);
+  c.Int(where, s, key::kQues, shown.Ques);
+  const TQues& q = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
+  c.Int(where, s, key::kSortID, q.SortID);
+  c.Int(where, s, key::kTypeID, q.TypeID);
+  c.Text(where, s, key::kAnswer, q.Answer);
+  c.Int(where, s, key::kParam0, q.Param0);
+  c.Int(where, s, key::kParam1, q.Param1);
+  c.Int(where, s, key::kParam2, q.Param2);
+  c.Int(where, s, key::kParam3, q.Param3);
+  c.Int(where, s, key::kOffset, q.Offset);
+  c.Int(where, s, key::kLength, q.Length);
+}
+
+void CheckScore(TCheck& c, const std::string& where, const TSec* s, const TScore& score) {
+  c.Int(where, s, key::kComp, score.Comp);
+  c.Int(where, s, key::kMark, score.Mark);
+  c.Int(where, s, key::kOurB, score.OurB);
+  c.Int(where, s, key::kTopB, score.TopB);
+  c.Int(where, s, key::kMaxB, score.MaxB);
+  c.Int(where, s, key::kBall, score.Ball);
+}
+
+}  // namespace
+
+bool StampSeconds(std::string_view t, std::int64_t& seconds) {
+  // "yyyy.mm.dd hh:nn:ss"
+  static constexpr char kPattern[] = "0000.00.00 00:00:00";
+  if (t.size() != sizeof kPattern - 1) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (kPattern[i] == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != kPattern[i]) return false;
+  const auto num = [&](std::size_t at, std::size_t len) {
+    std::int64_t n = 0;
+    for (std::size_t i = at; i < at + len; ++i) n = n * 10 + (t[i] - '0');
+    return n;
+  };
+  std::int64_t y = num(0, 4), m = num(5, 2), d = num(8, 2);
+  if (m < 1 || m > 12 || d < 1 || d > 31 || num(11, 2) > 23 || num(14, 2) > 59 || num(17, 2) > 59)
+    return false;
+  // Days from a civil date (proleptic Gregorian calendar).
+  y -= m <= 2;
+  const std::int64_t era = y / 400, yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  seconds = days * 86400 + num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2);
+  return true;
+}
+
+TAuditor::TAuditor(const TBank& bank) : bank_(bank) {
+  // What a new protocol of this bank records: the bank's header values, with
+  // the final score shown for school leavers' tests.
+  TBank head;
+  head.Subject = bank.Subject;
+  head.Comment = bank.Comment;
+  head.PassWord = bank.PassWord;
+  head.Formular = bank.Formular;
+  head.Question = bank.Question;
+  head.Exchange = bank.Exchange;
+  head.Progress = bank.Progress;
+  head.MaxiTime = bank.MaxiTime;
+  head.MiniTask = bank.MiniTask;
+  head.StdError = bank.StdError;
+  head.RawScore = bank.RawScore;
+  head.FinScore = ConvertsToFinalScore(bank.Comment) ? 1 : bank.FinScore;
+  WriteBankHeader(head, bank.Counter, static_cast<std::int32_t>(bank.Director.size()), header_);
+  // Registration, the questionnaire's pages when the test has them, the test.
+  steps_.push_back(11);
+  if (bank.Question > 0) steps_.push_back(21);
+  if (bank.Question == 1) steps_.push_back(22);
+  steps_.push_back(31);
+}
+
+namespace {
+
+struct TKeyValue {
+  std::string_view Key, Value;
+};
+
+TKeyValue SplitLine(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {line, {}};
+  return {line.substr(0, eq), line.substr(eq + 1)};
+}
+
+}  // namespace
+
+TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
+  TAudit a;
+  TCheck c(a.Disagreements);
+
+  // The test: another bank or subject ends the audit there.
+  for (const std::string& line : header_.Section(sec::kBank)->Lines) {
+    const TKeyValue kv = SplitLine(line);
+    c.Text(sec::kBank, store.Section(sec::kBank), kv.Key, kv.Value);
+    if (!a.Disagreements.empty()) {
+      a.OtherTest = true;
+      return a;
+    }
+  }
+  const TSec* test = store.Section(sec::kTest);
+  for (const std::string& line : header_.Section(sec::kTest)->Lines) {
+    const TKeyValue kv = SplitLine(line);
+    c.Text(sec::kTest, test, kv.Key, kv.Value);
+  }
+
+  // Identity: the file's name is the station and the participant.
+  const TSec* info = store.Section(sec::kInfo);
+  std::int32_t nameHost = 0, nameUser = 0;
+  NameNumbers(name, nameHost, nameUser);
+  c.Int(sec::kInfo, info, key::kVersion, kProtocolVersion);
+  c.Int(sec::kInfo, info, key::kHost, nameHost);
+  c.Int(sec::kInfo, info, key::kUser, nameUser);
+
+  // The step log: the session's first opening, then each step in turn.
+  std::string stamp;
+  const TSec* opened = store.Section(StepName(0));
+  c.Visited(StepName(0), opened);
+  stamp = c.Stamp(StepName(0), opened, key::kLaunch, stamp);
+  const std::int32_t step = ReadNumber(info, key::kStep, 0);
+  const auto at = std::find(steps_.begin(), steps_.end(), step);
+  if (at == steps_.end()) {
+    std::string list;
+    for (std::int32_t s : steps_) list += (list.empty() ? "" : ", ") + std::to_string(s);
+    c.Add(sec::kInfo, key::kStep, std::to_string(step), "одно из " + list);
+  }
+  const auto reached = static_cast<std::size_t>(at - steps_.begin());
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const std::string where = StepName(steps_[i]);
+    const TSec* s = store.Section(where);
+    if (i > reached || at == steps_.end()) {
+      if (s != nullptr && at != steps_.end()) c.Add(where, "", "раздел есть", "раздела нет (шаг " + std::to_string(step) + ")");
+      continue;
+    }
+    if (s == nullptr) {
+      c.Add(where, "", "раздела нет", "раздел шага");
+      continue;
+    }
+    c.Visited(where, s);
+    stamp = c.Stamp(where, s, key::kLaunch, stamp);
+    if (i < reached) c.Stamp(where, s, key::kFinish, stamp);
+  }
+
+  // The positions of the test window.
+  const std::int32_t d = bank_.Counter;
+  std::int32_t clip = ReadNumber(info, key::kClip, 0);
+  const bool inTest = step == 31;
+  if (clip < 0 || clip > d + 1 || (!inTest && clip != 0)) {
+    c.Add(sec::kInfo, key::kClip, std::to_string(clip),
+          inTest ? "от 0 до " + std::to_string(d + 1) : "0 (шаг " + std::to_string(step) + ")");
+    clip = std::clamp(clip, 0, inTest ? d + 1 : 0);
+  }
+  const std::int32_t last = inTest ? std::min(clip, d) : -1;  // the last position entered
+  for (const TSec& s : store.Sections()) {
+    const std::int32_t n = ClipNumber(s.Name);
+    if (n > last) c.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip) + ")");
+  }
+  if (!inTest) return a;
+  const TSec* intro = store.Section(ClipSection(0));
+  if (intro == nullptr) {
+    c.Add(ClipSection(0), "", "раздела нет", "раздел страницы инструкции");
+  } else {
+    c.Visited(ClipSection(0), intro);
+    stamp = c.Stamp(ClipSection(0), intro, key::kLaunch, stamp);
+    if (clip > 0) c.Stamp(ClipSection(0), intro, key::kFinish, stamp);
+  }
+
+  const TParticipant p{bank_.Subject, ReadNumber(info, key::kHost, 0), ReadNumber(info, key::kUser, 0)};
+  const std::vector<std::int32_t> obtainable = ObtainableByPosition(bank_, p);
+  for (std::int32_t k = 1; k <= last; ++k) {
+    const std::string where = ClipSection(k);
+    const TSec* s = store.Section(where);
+    const TPositionBefore before = ReadPositionBefore(store, k);
+    const TShown shown = ShownAt(bank_, p, k, before);
+    TPositionReview& r = a.Positions.emplace_back();
+    r.Task = shown.Task;
+    r.Ques = shown.Ques;
+    r.Answered = k < clip;
+    if (shown.Ques < 1) continue;  // the bank loader refuses tasks without variants
+    const TTask& task = bank_.Tasks[static_cast<std::size_t>(shown.Task - 1)];
+    const TQues& ques = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
+    if (s == nullptr) {
+      c.Add(where, "", "раздела нет",
+            "задание " + std::to_string(shown.Task) + ", вариант " + std::to_string(shown.Ques));
+      continue;
+    }
+    c.Visited(where, s);
+    const std::string launched = c.Stamp(where, s, key::kLaunch, stamp);
+    stamp = launched;
+    CheckShown(c, where, s, shown, task);
+    std::string_view resp;
+    if (!Find(s, key::kResp, resp)) c.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
+    std::string_view comp;
+    if (!r.Answered && !Find(s, key::kComp, comp)) continue;  // on screen, not yet evaluated
+    const TScore score =
+        ScoreTask(bank_, p, k, task, ques, resp, before.Totals,
+                  {obtainable[static_cast<std::size_t>(k - 1)], obtainable.back()});
+    r.Comp = score.Comp;
+    CheckScore(c, where, s, score);
+    if (!r.Answered) continue;
+    std::string_view launch, finish;
+    c.Stamp(where, s, key::kFinish, launched);
+    std::int64_t from = 0, to = 0;
+    if (ReadNumber(s, key::kAccess, 0) == 1 && Find(s, key::kLaunch, launch) &&
+        Find(s, key::kFinish, finish) && StampSeconds(launch, from) && StampSeconds(finish, to) &&
+        to >= from)
+      r.Seconds = static_cast<std::int32_t>(std::min<std::int64_t>(to - from, 1 << 30));
+  }
+  if (clip > d) {
+    c.Stamp(StepName(31), store.Section(StepName(31)), key::kFinish, stamp);
+    c.Stamp(StepName(0), opened, key::kFinish, stamp);
+  }
+  return a;
+}
+
+std::string AuditLine(const std::string& name, const TAudit& audit) {
+  if (audit.Agrees()) return name + ": OK";
+  std::string line = name + (audit.OtherTest ? ": протокол другого теста:" : ":");
+  bool first = true;
+  for (const TDisagreement& d : audit.Disagreements) {
+    line += first ? " " : "; ";
+    first = false;
+    line += d.Where + (d.Key.empty() ? "" : "/" + d.Key) + ": записано " + d.Stated +
+            (audit.OtherTest ? ", в тесте " : ", по пересчёту ") + d.Recomputed;
+  }
+  return line;
+}
+
+void LoadBankForAudit(const std::string& path, std::int32_t password, TBank& bank) {
+  if (!bank.Load(path, password)) throw TToolError("Не удалось открыть тест:\n" + path);
+  if (bank.Subject == 0) throw TToolError("Неправильный пароль.");
+}
+
+int ReviewFolder(const std::string& folder, const TAuditor& auditor, std::ostream& err,
+                 const std::function<void(const TReviewed&)>& each) {
+  int status = 0;
+  for (const std::string& name : ProtocolNames(folder)) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    TMemFile store;
+    TReviewed r{name, nullptr, {}};
+    if (LoadProtocol(store, path, ProtocolKey)) {
+      r.Store = &store;
+      r.Audit = auditor.Audit(store, name);
+    } else {
+      err << "Не удалось открыть файл:\n" << path << '\n';
+    }
+    if (r.Store == nullptr || !r.Audit.Agrees()) status = 1;
+    each(r);
+  }
+  return status;
+}
+
+int AuditFolder(const std::string& folder, const std::string& bankPath, std::int32_t password,
+                std::ostream& out, std::ostream& err) {
+  TBank bank;
+  LoadBankForAudit(bankPath, password, bank);
+  const TAuditor auditor(bank);
+  int total = 0, agree = 0;
+  const int status = ReviewFolder(folder, auditor, err, [&](const TReviewed& r) {
+    ++total;
+    if (r.Store == nullptr) {
+      out << r.Name << ": не удалось открыть файл\n";
+      return;
+    }
+    agree += r.Audit.Agrees();
+    out << AuditLine(r.Name, r.Audit) << '\n';
+  });
+  out << "Протоколов: " << total << ", без расхождений: " << agree << ", с расхождениями: "
+      << total - agree << ".\n";
+  return status;
+}
