@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "ToolTestKit.h"
 #include "app/Opening.h"
@@ -146,6 +148,8 @@ std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::str
 
   std::vector<TSeen> seen;
   TFM_Leader form(master, messages);
+  form.show();  // options count only when they are visible
+  QApplication::processEvents();
   form.findChild<QPushButton*>("BN_Jump")->click();  // the instruction page
   for (int k = 1; !form.Finished(); ++k) {
     const TTask* task = master.Task;
@@ -174,7 +178,7 @@ std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::str
   return seen;
 }
 
-std::string Run(const std::vector<std::string>& args, int& status) {
+std::string RunProt(const std::vector<std::string>& args, int& status) {
   const TToolRun run = RunTool(kProtTool, args);
   status = run.Status;
   return run.Out + run.Err;
@@ -258,7 +262,7 @@ TEST_F(SessionsTest, EveryProtocolOfTheRealWindowAgrees) {
   EXPECT_GE(variants[3].size(), 2u) << "the adaptive task showed one variant only";
 
   int status = -1;
-  const std::string out = Run({"audit", Folder(), bankPath_, std::to_string(kPassword)}, status);
+  const std::string out = RunProt({"audit", Folder(), bankPath_, std::to_string(kPassword)}, status);
   EXPECT_EQ(status, 0) << out;
   for (std::int32_t user = 1; user <= 6; ++user)
     EXPECT_NE(out.find(ProtocolFileName(kHost, user) + ": OK\n"), std::string::npos) << out;
@@ -314,7 +318,7 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
          s.WriteInteger("Bank", "Subject", 8);
          return s;
        },
-       name + ": протокол другого теста: Bank/Subject: записано 8, в тесте 7"},
+       name + ": протокол другого теста: Bank/Subject: записано 8, в тесте 7\n"},
       {"a step log entry removed", name, [](TMemFile s) { return Without(s, "Step11"); },
        "Step11: записано раздела нет, по пересчёту раздел шага"},
   };
@@ -326,9 +330,9 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
     ASSERT_TRUE(SaveProtocol(c.tamper(original), folder.File(c.file), ProtocolKey));
     int status = -1;
     const std::string out =
-        Run({"audit", folder.Path(), bankPath_, std::to_string(kPassword)}, status);
+        RunProt({"audit", folder.Path(), bankPath_, std::to_string(kPassword)}, status);
     EXPECT_EQ(status, 1) << out;
-    const std::string line = Lines(out, c.file + ":");
+    const std::string line = Lines(out, c.file + ":") + "\n";
     EXPECT_NE(line.find(c.line), std::string::npos) << out;
     EXPECT_NE(out.find(ProtocolFileName(kHost, 1) + ": OK\n"), std::string::npos) << out;
   }
@@ -336,15 +340,15 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
 
 TEST_F(SessionsTest, WrongCommandLinesAndBanks) {
   int status = -1;
-  Run({"audit", Folder(), bankPath_}, status);
+  RunProt({"audit", Folder(), bankPath_}, status);
   EXPECT_EQ(status, 2);
-  std::string out = Run({"report", Folder(), bankPath_, "пароль"}, status);
+  std::string out = RunProt({"report", Folder(), bankPath_, "пароль"}, status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("Пароль должен быть целым числом"), std::string::npos) << out;
-  out = Run({"audit", Folder(), bankPath_, "4243"}, status);
+  out = RunProt({"audit", Folder(), bankPath_, "4243"}, status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("Неправильный пароль."), std::string::npos) << out;
-  out = Run({"audit", Folder(), dir_->File("нет.tst"), "4242"}, status);
+  out = RunProt({"audit", Folder(), dir_->File("нет.tst"), "4242"}, status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("Не удалось открыть тест:"), std::string::npos) << out;
 }
@@ -482,18 +486,24 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
   const std::string pdf = ReadFileBytes(out.File("report.pdf"));
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
   // Six participants and six tasks fit one or two A4 pages.
-  const QRegularExpression pageObject("/Type\\s*/Page[^s]");
-  int pages = 0;
-  for (auto it = pageObject.globalMatch(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())));
-       it.hasNext(); it.next())
-    ++pages;
-  EXPECT_GE(pages, 1);
-  EXPECT_LE(pages, 2);
-  EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos) << "not an A4 page";
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(out.File("report.pdf"))});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  const QString facts = info.readAllStandardOutput();
+  const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(facts);
+  ASSERT_TRUE(pages.hasMatch()) << facts.toStdString();
+  EXPECT_GE(pages.captured(1).toInt(), 1);
+  EXPECT_LE(pages.captured(1).toInt(), 2);
+  EXPECT_TRUE(facts.contains("(A4)")) << facts.toStdString();
 
   ASSERT_EQ(chromium({"--window-size=1000,1400",
                       QString::fromStdString("--screenshot=" + out.File("report.png"))}),
             "");
+  // To look at them: ZORKAN_REPORT_DIR=/some/folder keeps the page, the PDF
+  // and the screenshot there.
+  if (const char* keep = std::getenv("ZORKAN_REPORT_DIR"))
+    for (const char* f : {"report.html", "report.pdf", "report.png"})
+      fs::copy_file(out.File(f), fs::path(keep) / f, fs::copy_options::overwrite_existing);
   const QImage shot(QString::fromStdString(out.File("report.png")));
   ASSERT_FALSE(shot.isNull());
   // Text, table lines and bars: a page with a fair share of dark pixels,

@@ -44,6 +44,16 @@ class TCheck {
       Add(where, std::string(key), EscapeText(v), std::to_string(want));
   }
 
+  // The key holds want, a copy of the bank's header: as an integer when it
+  // is one, as the same text otherwise.
+  void Copy(const std::string& where, const TSec* s, std::string_view key, std::string_view want) {
+    std::int32_t n = 0;
+    if (TryParseInteger(want, n))
+      Int(where, s, key, n);
+    else
+      Text(where, s, key, want);
+  }
+
   // The key holds the text want (Windows-1251) exactly.
   void Text(const std::string& where, const TSec* s, std::string_view key, std::string_view want) {
     std::string_view v;
@@ -217,7 +227,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
   // The test: another bank or subject ends the audit there.
   for (const std::string& line : header_.Section(sec::kBank)->Lines) {
     const TKeyValue kv = SplitLine(line);
-    c.Text(sec::kBank, store.Section(sec::kBank), kv.Key, kv.Value);
+    c.Copy(sec::kBank, store.Section(sec::kBank), kv.Key, kv.Value);
     if (!a.Disagreements.empty()) {
       a.OtherTest = true;
       return a;
@@ -226,7 +236,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
   const TSec* test = store.Section(sec::kTest);
   for (const std::string& line : header_.Section(sec::kTest)->Lines) {
     const TKeyValue kv = SplitLine(line);
-    c.Text(sec::kTest, test, kv.Key, kv.Value);
+    c.Copy(sec::kTest, test, kv.Key, kv.Value);
   }
 
   // Identity: the file's name is the station and the participant.
