@@ -14,10 +14,15 @@ TPositionBefore ReadPositionBefore(const TMemFile& store, std::int32_t position)
 
 TShown ShownAt(const TBank& bank, const TParticipant& p, std::int32_t position,
                const TPositionBefore& before) {
+  return ShownAt(bank, p, position, ShownTask(bank, p, position), before);
+}
+
+TShown ShownAt(const TBank& bank, const TParticipant& p, std::int32_t position, std::int32_t task,
+               const TPositionBefore& before) {
   TShown shown;
-  shown.Task = ShownTask(bank, p, position);
+  shown.Task = task;
   if (shown.Task < 1 || shown.Task > static_cast<std::int32_t>(bank.Tasks.size())) return shown;
-  const TTask& task = bank.Tasks[static_cast<std::size_t>(shown.Task - 1)];
-  shown.Ques = ShownVariant(p, shown.Task, task, position, before.Ques, before.Totals.Mark);
+  const TTask& shownTask = bank.Tasks[static_cast<std::size_t>(shown.Task - 1)];
+  shown.Ques = ShownVariant(p, shown.Task, shownTask, position, before.Ques, before.Totals.Mark);
   return shown;
 }

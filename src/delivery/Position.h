@@ -29,3 +29,7 @@ struct TShown {
 };
 TShown ShownAt(const TBank& bank, const TParticipant& p, std::int32_t position,
                const TPositionBefore& before);
+
+// The same when the task of the position is known already (ShownTasks).
+TShown ShownAt(const TBank& bank, const TParticipant& p, std::int32_t position, std::int32_t task,
+               const TPositionBefore& before);

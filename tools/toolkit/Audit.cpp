@@ -1,6 +1,7 @@
 #include "Audit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -21,9 +22,54 @@ using TSec = TMemFile::TSection;
 
 constexpr char kAbsent[] = "нет";
 
-bool Find(const TSec* s, std::string_view key, std::string_view& value) {
-  return s != nullptr && TMemFile::FindValue(*s, key, value);
-}
+// The values of one section, each key's from its first line: looked up in
+// the section, or, for a task position's section, read in one pass over its
+// lines, which the test window writes in a fixed order.
+class TValues {
+ public:
+  TValues(const TSec* s) : section_(s) {}  // NOLINT: a section reads as its values
+
+  static TValues OfPosition(const TSec* s) {
+    TValues v(s);
+    v.scanned_ = true;
+    if (s == nullptr) return v;
+    std::size_t guess = 0;
+    for (const std::string& line : s->Lines)
+      for (std::size_t tries = 0; tries < kKeys.size(); ++tries) {
+        const std::size_t i = (guess + tries) % kKeys.size();
+        std::string_view value;
+        if (!TMemFile::LineValue(line, kKeys[i], value)) continue;
+        if (!v.found_[i]) v.values_[i] = value;
+        v.found_[i] = true;
+        guess = i + 1;
+        break;
+      }
+    return v;
+  }
+
+  bool Find(std::string_view key, std::string_view& value) const {
+    if (section_ == nullptr) return false;
+    if (scanned_)
+      for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (key.data() == kKeys[i]) {
+          value = values_[i];
+          return found_[i];
+        }
+    return TMemFile::FindValue(*section_, key, value);
+  }
+
+ private:
+  static constexpr std::array<const char*, 25> kKeys = {
+      key::kAccess, key::kLaunch, key::kTask,   key::kChoice, key::kWeight,
+      key::kNumber, key::kQues,   key::kSortID, key::kTypeID, key::kAnswer,
+      key::kParam0, key::kParam1, key::kParam2, key::kParam3, key::kOffset,
+      key::kLength, key::kResp,   key::kComp,   key::kMark,   key::kOurB,
+      key::kTopB,   key::kMaxB,   key::kBall,   key::kFinish, key::kStdE};
+  const TSec* section_;
+  bool scanned_ = false;
+  std::array<std::string_view, kKeys.size()> values_{};
+  std::array<bool, kKeys.size()> found_{};
+};
 
 // Collects the disagreements of one protocol.
 class TCheck {
@@ -35,10 +81,10 @@ class TCheck {
   }
 
   // The key holds the integer want.
-  void Int(const std::string& where, const TSec* s, std::string_view key, std::int32_t want) {
+  void Int(const std::string& where, const TValues& s, std::string_view key, std::int32_t want) {
     std::string_view v;
     std::int32_t got = 0;
-    if (!Find(s, key, v))
+    if (!s.Find(key, v))
       Add(where, std::string(key), kAbsent, std::to_string(want));
     else if (!TryParseInteger(v, got) || got != want)
       Add(where, std::string(key), EscapeText(v), std::to_string(want));
@@ -46,7 +92,7 @@ class TCheck {
 
   // The key holds want, a copy of the bank's header: as an integer when it
   // is one, as the same text otherwise.
-  void Copy(const std::string& where, const TSec* s, std::string_view key, std::string_view want) {
+  void Copy(const std::string& where, const TValues& s, std::string_view key, std::string_view want) {
     std::int32_t n = 0;
     if (TryParseInteger(want, n))
       Int(where, s, key, n);
@@ -55,19 +101,19 @@ class TCheck {
   }
 
   // The key holds the text want (Windows-1251) exactly.
-  void Text(const std::string& where, const TSec* s, std::string_view key, std::string_view want) {
+  void Text(const std::string& where, const TValues& s, std::string_view key, std::string_view want) {
     std::string_view v;
-    if (!Find(s, key, v))
+    if (!s.Find(key, v))
       Add(where, std::string(key), kAbsent, Shown(want));
     else if (v != want)
       Add(where, std::string(key), Shown(v), Shown(want));
   }
 
   // A visit counter: a whole number of at least 1.
-  void Visited(const std::string& where, const TSec* s) {
+  void Visited(const std::string& where, const TValues& s) {
     std::string_view v;
     std::int32_t got = 0;
-    if (!Find(s, key::kAccess, v))
+    if (!s.Find(key::kAccess, v))
       Add(where, key::kAccess, kAbsent, "1 и больше");
     else if (!TryParseInteger(v, got) || got < 1)
       Add(where, key::kAccess, EscapeText(v), "1 и больше");
@@ -75,11 +121,11 @@ class TCheck {
 
   // A time stamp that is no earlier than after (when after is not empty);
   // returns the stamp, or after when it is absent or unsound.
-  std::string Stamp(const std::string& where, const TSec* s, std::string_view key,
+  std::string Stamp(const std::string& where, const TValues& s, std::string_view key,
                     const std::string& after) {
     std::string_view v;
     std::int64_t seconds = 0;
-    if (!Find(s, key, v)) {
+    if (!s.Find(key, v)) {
       Add(where, std::string(key), kAbsent, "отметка времени");
       return after;
     }
@@ -121,15 +167,15 @@ std::int32_t ClipNumber(const std::string& section) {
   return n;
 }
 
-std::int32_t ReadNumber(const TSec* s, std::string_view key, std::int32_t def) {
+std::int32_t ReadNumber(const TValues& s, std::string_view key, std::int32_t def) {
   std::string_view v;
   std::int32_t n = def;
-  if (!Find(s, key, v) || !TryParseInteger(v, n)) return def;
+  if (!s.Find(key, v) || !TryParseInteger(v, n)) return def;
   return n;
 }
 
 // The bank's keys copied into a position's section when its variant is shown.
-void CheckShown(TCheck& c, const std::string& where, const TSec* s, const TShown& shown,
+void CheckShown(TCheck& c, const std::string& where, const TValues& s, const TShown& shown,
                 const TTask& task) {
   c.Int(where, s, key::kTask, shown.Task);
   c.Int(where, s, key::kChoice, task.Choice);
@@ -148,7 +194,7 @@ void CheckShown(TCheck& c, const std::string& where, const TSec* s, const TShown
   c.Int(where, s, key::kLength, q.Length);
 }
 
-void CheckScore(TCheck& c, const std::string& where, const TSec* s, const TScore& score) {
+void CheckScore(TCheck& c, const std::string& where, const TValues& s, const TScore& score) {
   c.Int(where, s, key::kComp, score.Comp);
   c.Int(where, s, key::kMark, score.Mark);
   c.Int(where, s, key::kOurB, score.OurB);
@@ -302,11 +348,13 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
 
   const TParticipant p{bank_.Subject, ReadNumber(info, key::kHost, 0), ReadNumber(info, key::kUser, 0)};
   const std::vector<std::int32_t> obtainable = ObtainableByPosition(bank_, p);
+  const std::vector<std::int32_t> order = ShownTasks(bank_, p);
   for (std::int32_t k = 1; k <= last; ++k) {
     const std::string where = ClipSection(k);
-    const TSec* s = store.Section(where);
+    const TSec* section = store.Section(where);
+    const TValues s = TValues::OfPosition(section);
     const TPositionBefore before = ReadPositionBefore(store, k);
-    const TShown shown = ShownAt(bank_, p, k, before);
+    const TShown shown = ShownAt(bank_, p, k, order[static_cast<std::size_t>(k - 1)], before);
     TPositionReview& r = a.Positions.emplace_back();
     r.Task = shown.Task;
     r.Ques = shown.Ques;
@@ -314,7 +362,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     if (shown.Ques < 1) continue;  // the bank loader refuses tasks without variants
     const TTask& task = bank_.Tasks[static_cast<std::size_t>(shown.Task - 1)];
     const TQues& ques = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
-    if (s == nullptr) {
+    if (section == nullptr) {
       c.Add(where, "", "раздела нет",
             "задание " + std::to_string(shown.Task) + ", вариант " + std::to_string(shown.Ques));
       continue;
@@ -324,9 +372,9 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     stamp = launched;
     CheckShown(c, where, s, shown, task);
     std::string_view resp;
-    if (!Find(s, key::kResp, resp)) c.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
+    if (!s.Find(key::kResp, resp)) c.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
     std::string_view comp;
-    if (!r.Answered && !Find(s, key::kComp, comp)) continue;  // on screen, not yet evaluated
+    if (!r.Answered && !s.Find(key::kComp, comp)) continue;  // on screen, not yet evaluated
     const TScore score =
         ScoreTask(bank_, p, k, task, ques, resp, before.Totals,
                   {obtainable[static_cast<std::size_t>(k - 1)], obtainable.back()});
@@ -336,8 +384,8 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     std::string_view launch, finish;
     c.Stamp(where, s, key::kFinish, launched);
     std::int64_t from = 0, to = 0;
-    if (ReadNumber(s, key::kAccess, 0) == 1 && Find(s, key::kLaunch, launch) &&
-        Find(s, key::kFinish, finish) && StampSeconds(launch, from) && StampSeconds(finish, to) &&
+    if (ReadNumber(s, key::kAccess, 0) == 1 && s.Find(key::kLaunch, launch) &&
+        s.Find(key::kFinish, finish) && StampSeconds(launch, from) && StampSeconds(finish, to) &&
         to >= from)
       r.Seconds = static_cast<std::int32_t>(std::min<std::int64_t>(to - from, 1 << 30));
   }
