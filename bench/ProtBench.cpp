@@ -3,6 +3,8 @@
 //
 //   zorkan-prot-bench [PROTOCOLS [TASKS]]     (default 1000 protocols, 300 tasks)
 //
+// ZORKAN_PROT_BENCH_KEEP=1 keeps the folder (its path is printed at the end).
+//
 // The protocols are those of whole sessions of a bank of TASKS tasks of two
 // variants each (every answer kind, all three variant choices, both
 // weights, the participant's own order), written with the program's own
@@ -105,7 +107,11 @@ void WriteSession(const std::string& bankPath, const std::string& folder, std::i
   m.ProtFile = ProtocolPath(folder, host, user);
   RecordNewSession(m, platform);
   m.LogStep(kStepOver, kStepRegistration);
-  m.Store.WriteString(sec::kFormular, key::kFio, Cp("Участник ") + std::to_string(user));
+  static const char* const kNames[] = {"Иванов Иван", "Петрова Анна", "Сидоров Пётр",
+                                       "Кузнецова Ольга", "Смирнов Олег", "Орлова Вера",
+                                       "Волков Денис", "Зайцева Мария"};
+  m.Store.WriteString(sec::kFormular, key::kFio, Cp(kNames[user % 8]) + " " + std::to_string(user));
+  m.Store.WriteString(sec::kFormular, "Class", Cp(user % 2 != 0 ? "9 А" : "9 Б"));
   m.LogStep(kStepRegistration, kStepTest);
   TMemFile& s = m.Store;
   const TParticipant p{m.Bank.Subject, host, user};
@@ -212,6 +218,10 @@ int main(int argc, char** argv) {
   std::printf("| report (the same and the HTML page) | %s | %.2f |\n", Duration(r).c_str(), r / l);
   std::printf("audit output: %zu bytes; report: %zu bytes\n", out.str().size(),
               [&] { std::ostringstream o, e; WriteReport(folder, bankPath, kKey, o, e); return o.str().size(); }());
-  fs::remove_all(root);
+  // ZORKAN_PROT_BENCH_KEEP=1 keeps the bank (password 2026) and the protocols.
+  if (std::getenv("ZORKAN_PROT_BENCH_KEEP") != nullptr)
+    std::printf("kept: %s\n", root.string().c_str());
+  else
+    fs::remove_all(root);
   return 0;
 }

@@ -120,9 +120,10 @@ class TCheck {
   }
 
   // A time stamp that is no earlier than after (when after is not empty);
-  // returns the stamp, or after when it is absent or unsound.
-  std::string Stamp(const std::string& where, const TValues& s, std::string_view key,
-                    const std::string& after) {
+  // returns the stamp, or after when it is absent or unsound. The stamps
+  // stay in the protocol's store, which outlives the check.
+  std::string_view Stamp(const std::string& where, const TValues& s, std::string_view key,
+                         std::string_view after) {
     std::string_view v;
     std::int64_t seconds = 0;
     if (!s.Find(key, v)) {
@@ -133,11 +134,11 @@ class TCheck {
       Add(where, std::string(key), EscapeText(v), "отметка времени");
       return after;
     }
-    if (std::string_view(after) > v) {
-      Add(where, std::string(key), EscapeText(v), "не раньше " + after);
+    if (after > v) {
+      Add(where, std::string(key), EscapeText(v), "не раньше " + std::string(after));
       return after;
     }
-    return std::string(v);
+    return v;
   }
 
  private:
@@ -294,7 +295,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
   c.Int(sec::kInfo, info, key::kUser, nameUser);
 
   // The step log: the session's first opening, then each step in turn.
-  std::string stamp;
+  std::string_view stamp;
   const TSec* opened = store.Section(StepName(0));
   c.Visited(StepName(0), opened);
   stamp = c.Stamp(StepName(0), opened, key::kLaunch, stamp);
@@ -368,7 +369,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
       continue;
     }
     c.Visited(where, s);
-    const std::string launched = c.Stamp(where, s, key::kLaunch, stamp);
+    const std::string_view launched = c.Stamp(where, s, key::kLaunch, stamp);
     stamp = launched;
     CheckShown(c, where, s, shown, task);
     std::string_view resp;

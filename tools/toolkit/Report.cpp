@@ -106,7 +106,7 @@ std::string AuditCell(const TRow& r) {
 
 void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
   out << "<h2>Участники</h2>\n<table id=\"participants\">\n<thead><tr><th>Станция</th>"
-         "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Время</th><th>Верных ответов</th>"
+         "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Время, мин:с</th><th>Верных ответов</th>"
          "<th>Баллов</th><th>Из 100</th><th>Причина завершения</th><th>Проверка</th></tr>"
          "</thead>\n<tbody>\n";
   for (const TRow& r : rows) {
@@ -206,7 +206,7 @@ void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& o
          "не восстановить). Различение — насколько доля верных ответов у сильнейшей трети "
          "участников (по оценке) больше, чем у слабейшей: от −1 до +1.</p>\n"
          "<table id=\"tasks\">\n<thead><tr><th>Задание</th><th>Видели</th><th>Ответили</th>"
-         "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время</th><th>Различение</th></tr>"
+         "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время, мин:с</th><th>Различение</th></tr>"
          "</thead>\n<tbody>\n";
   for (const TTaskStats& s : TaskStats(bank, rows)) {
     out << "<tr data-task=\"" << s.Task << "\"><td class=\"task\">" << s.Task
