@@ -12,12 +12,12 @@
 // window records, by the rules of src/delivery, and every tenth session
 // stops half-way. The audit must find every protocol sound.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "Floors.h"
 #include "Timing.h"
@@ -107,9 +107,9 @@ void WriteSession(const std::string& bankPath, const std::string& folder, std::i
   m.ProtFile = ProtocolPath(folder, host, user);
   RecordNewSession(m, platform);
   m.LogStep(kStepOver, kStepRegistration);
-  static const char* const kNames[] = {"Иванов Иван", "Петрова Анна", "Сидоров Пётр",
+  static const char* const kNames[] = {"Иванов Иван",     "Петрова Анна", "Сидоров Пётр",
                                        "Кузнецова Ольга", "Смирнов Олег", "Орлова Вера",
-                                       "Волков Денис", "Зайцева Мария"};
+                                       "Волков Денис",    "Зайцева Мария"};
   m.Store.WriteString(sec::kFormular, key::kFio, Cp(kNames[user % 8]) + " " + std::to_string(user));
   m.Store.WriteString(sec::kFormular, "Class", Cp(user % 2 != 0 ? "9 А" : "9 Б"));
   m.LogStep(kStepRegistration, kStepTest);
@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   const int protocols = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int tasks = argc > 2 ? std::atoi(argv[2]) : 300;
   const char* tmp = std::getenv("TMPDIR");
-  const fs::path root = fs::path(tmp != nullptr ? tmp : "/tmp") / ("zorkan-prot-bench-" + std::to_string(getpid()));
+  const fs::path root =
+      fs::path(tmp != nullptr ? tmp : "/tmp") / ("zorkan-prot-bench-" + std::to_string(getpid()));
   const std::string folder = (root / "protocols").string();
   fs::create_directories(folder);
   const std::string bankPath = (root / "bank.tst").string();
@@ -216,8 +217,11 @@ int main(int argc, char** argv) {
   std::printf("| audit (bank load, load and audit of every protocol) | %s | %.2f |\n",
               Duration(a).c_str(), a / l);
   std::printf("| report (the same and the HTML page) | %s | %.2f |\n", Duration(r).c_str(), r / l);
-  std::printf("audit output: %zu bytes; report: %zu bytes\n", out.str().size(),
-              [&] { std::ostringstream o, e; WriteReport(folder, bankPath, kKey, o, e); return o.str().size(); }());
+  std::printf("audit output: %zu bytes; report: %zu bytes\n", out.str().size(), [&] {
+    std::ostringstream o, e;
+    WriteReport(folder, bankPath, kKey, o, e);
+    return o.str().size();
+  }());
   // ZORKAN_PROT_BENCH_KEEP=1 keeps the bank (password 2026) and the protocols.
   if (std::getenv("ZORKAN_PROT_BENCH_KEEP") != nullptr)
     std::printf("kept: %s\n", root.string().c_str());

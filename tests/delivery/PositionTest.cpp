@@ -1,7 +1,6 @@
-#include "delivery/Position.h"
-
 #include <gtest/gtest.h>
 
+#include "delivery/Position.h"
 #include "delivery/Variants.h"
 #include "storage/Catalogue.h"
 

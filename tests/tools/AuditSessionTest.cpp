@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "ToolTestKit.h"
@@ -102,6 +103,7 @@ struct TSessionPlan {
   const char* klass;
   std::function<bool(int k)> right;  // answer position k right?
   int stopAfter = 0;                 // "Выход" after this many tasks; 0: all
+  bool resume = false;               // then opened again and finished
 };
 
 // The first accepted answer of a key, or something no key of the bank accepts.
@@ -147,11 +149,11 @@ std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::str
   master.LogStep(kStepRegistration, kStepTest);
 
   std::vector<TSeen> seen;
-  TFM_Leader form(master, messages);
-  form.show();  // options count only when they are visible
+  auto form = std::make_unique<TFM_Leader>(master, messages);
+  form->show();  // options count only when they are visible
   QApplication::processEvents();
-  form.findChild<QPushButton*>("BN_Jump")->click();  // the instruction page
-  for (int k = 1; !form.Finished(); ++k) {
+  form->findChild<QPushButton*>("BN_Jump")->click();  // the instruction page
+  for (int k = 1; !form->Finished(); ++k) {
     const TTask* task = master.Task;
     const TQues* q = master.Ques;
     EXPECT_NE(q, nullptr);
@@ -164,16 +166,29 @@ std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::str
     platform.now.Minute += platform.now.Second / 60;
     platform.now.Second %= 60;
     platform.ticks += static_cast<std::uint32_t>(s.seconds) * 1000;
-    if (plan.stopAfter != 0 && k > plan.stopAfter) {
-      seen.push_back(s);
-      form.findChild<QPushButton*>("BN_Exit")->click();
-      break;
+    if (plan.stopAfter != 0 && k == plan.stopAfter + 1) {
+      form->findChild<QPushButton*>("BN_Exit")->click();
+      if (!plan.resume) {
+        seen.push_back(s);
+        break;
+      }
+      // Opened again as the opening form resumes a session: the same
+      // position comes back, seen twice, so its time cannot be told.
+      messages.answers = {kResultYes};
+      form.reset();
+      ++platform.now.Hour;
+      EXPECT_TRUE(master.LoadProtocol());
+      master.LogStep(kStepOver, kStepTest);
+      form = std::make_unique<TFM_Leader>(master, messages);
+      form->show();
+      QApplication::processEvents();
+      s.seconds = -1;
     }
     s.answered = true;
     s.right = plan.right(k);
-    AnswerOn(form, *q, s.right);
+    AnswerOn(*form, *q, s.right);
     seen.push_back(s);
-    form.findChild<QPushButton*>("BN_Jump")->click();
+    form->findChild<QPushButton*>("BN_Jump")->click();
   }
   return seen;
 }
@@ -201,6 +216,7 @@ class SessionsTest : public ::testing::Test {
         {4, "Кузнецова Ольга", "9 Б", [](int k) { return k != 3; }},
         {5, "Смирнов Олег", "9 А", [](int k) { return k <= 2; }},
         {6, "Орлова Вера", "9 Б", [](int k) { return k == 1; }, 3},
+        {7, "Волков Денис", "9 А", [](int k) { return k % 3 != 0; }, 2, true},
     };
     for (const TSessionPlan& p : plans) {
       seen_[p.user] = RunPlannedSession(bankPath_, Folder(), p);
@@ -260,13 +276,20 @@ TEST_F(SessionsTest, EveryProtocolOfTheRealWindowAgrees) {
     for (const TSeen& s : seen) variants[s.task].insert(s.ques);
   EXPECT_EQ(variants.size(), kTasks.size());
   EXPECT_GE(variants[3].size(), 2u) << "the adaptive task showed one variant only";
+  for (const auto& [user, seen] : seen_)
+    EXPECT_EQ(seen.size(), user == 6 ? 4u : kTasks.size()) << user;
+  TMemFile resumed;  // participant 7 came back once
+  ASSERT_TRUE(LoadProtocol(resumed, Protocol(7), ProtocolKey));
+  EXPECT_EQ(resumed.ReadInteger("Step00", "Access", 0), 2);
+  EXPECT_EQ(resumed.ReadInteger("Clip_003", "Access", 0), 2);
 
   int status = -1;
-  const std::string out = RunProt({"audit", Folder(), bankPath_, std::to_string(kPassword)}, status);
+  const std::string out =
+      RunProt({"audit", Folder(), bankPath_, std::to_string(kPassword)}, status);
   EXPECT_EQ(status, 0) << out;
-  for (std::int32_t user = 1; user <= 6; ++user)
+  for (std::int32_t user = 1; user <= 7; ++user)
     EXPECT_NE(out.find(ProtocolFileName(kHost, user) + ": OK\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Протоколов: 6, без расхождений: 6, с расхождениями: 0."), std::string::npos);
+  EXPECT_NE(out.find("Протоколов: 7, без расхождений: 7, с расхождениями: 0."), std::string::npos);
 }
 
 TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
@@ -276,7 +299,8 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
   TMemFile original;
   ASSERT_TRUE(LoadProtocol(original, Protocol(2), ProtocolKey));
   const std::int32_t mark3 = original.ReadInteger("Clip_003", "Mark", -1);
-  const TQues& other = PlannedBank().Tasks[static_cast<std::size_t>(seen[3].task - 1)]
+  const TQues& other = PlannedBank()
+                           .Tasks[static_cast<std::size_t>(seen[3].task - 1)]
                            .Variants[static_cast<std::size_t>(seen[3].ques % 2)];
   struct Case {
     const char* what;
@@ -367,7 +391,9 @@ std::string Cell(const std::string& html, const std::string& open, const std::st
   return html.substr(from, html.find("</td>", from) - from);
 }
 
-std::string MinSec(int seconds) { return QString::asprintf("%d:%02d", seconds / 60, seconds % 60).toStdString(); }
+std::string MinSec(int seconds) {
+  return QString::asprintf("%d:%02d", seconds / 60, seconds % 60).toStdString();
+}
 
 struct TKnown {
   int answered = 0, right = 0;
@@ -377,7 +403,8 @@ struct TKnown {
 
 TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
   int status = -1;
-  const TToolRun run = RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)});
+  const TToolRun run =
+      RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::string& html = run.Out;
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -401,7 +428,8 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
     EXPECT_EQ(Cell(html, row, "mark"), std::to_string(right));
     EXPECT_EQ(Cell(html, row, "points"), std::to_string(points));
     EXPECT_EQ(Cell(html, row, "audit"), "OK");
-    EXPECT_EQ(Cell(html, row, "reason"), user == 6 ? "Сеанс тестирования прерван" : "Выполнены все задания");
+    EXPECT_EQ(Cell(html, row, "reason"),
+              user == 6 ? "Сеанс тестирования прерван" : "Выполнены все задания");
     ball[user] = std::stoi(Cell(html, row, "ball"));
   }
   EXPECT_EQ(ball[1], 100);
@@ -415,18 +443,19 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
   for (auto it = bar.globalMatch(QString::fromStdString(html)); it.hasNext();) {
     const auto m = it.next();
     counted += m.captured(2).toInt();
-    EXPECT_EQ(m.captured(2).toInt(), bins[m.captured(1).toInt()]) << "bin " << m.captured(1).toInt();
+    EXPECT_EQ(m.captured(2).toInt(), bins[m.captured(1).toInt()])
+        << "bin " << m.captured(1).toInt();
   }
-  EXPECT_EQ(counted, 6);
+  EXPECT_EQ(counted, 7);
 
   // Tasks: seen, answered, right by variant, average time, discrimination
-  // (the strongest two of six by score against the weakest two).
+  // (the strongest two of seven by score against the weakest two).
   std::vector<std::int32_t> ranked;
   for (const auto& [user, b] : ball) ranked.push_back(user);
   std::stable_sort(ranked.begin(), ranked.end(), [&](auto a, auto b) { return ball[a] > ball[b]; });
   for (std::int32_t t = 1; t <= static_cast<std::int32_t>(kTasks.size()); ++t) {
     SCOPED_TRACE(t);
-    int seenBy = 0, seconds = 0;
+    int seenBy = 0, seconds = 0, timed = 0;
     TKnown all, strong, weak;
     std::map<std::int32_t, TKnown> byVariant;
     for (std::size_t i = 0; i < ranked.size(); ++i)
@@ -439,8 +468,8 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
           k->right += s.right;
         }
         if (i < 2) strong.answered++, strong.right += s.right;
-        if (i >= 4) weak.answered++, weak.right += s.right;
-        seconds += s.seconds;
+        if (i >= ranked.size() - 2) weak.answered++, weak.right += s.right;
+        if (s.seconds >= 0) seconds += s.seconds, ++timed;
       }
     const std::string row = "<tr data-task=\"" + std::to_string(t) + "\">";
     EXPECT_EQ(Cell(html, row, "seen"), std::to_string(seenBy));
@@ -453,9 +482,10 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
                   ": " + std::to_string(k.right) + " из " + std::to_string(k.answered) + "</span>";
     EXPECT_EQ(Cell(html, row, "variants"), variants);
     EXPECT_EQ(Cell(html, row, "time"),
-              MinSec(static_cast<int>((2 * seconds + all.answered) / (2 * all.answered))));
+              MinSec(static_cast<int>((2 * seconds + timed) / (2 * timed))));
     const double disc = double(strong.right) / strong.answered - double(weak.right) / weak.answered;
-    EXPECT_EQ(Cell(html, row, "disc"), QString::asprintf("%+.2f", disc).replace('.', ',').toStdString());
+    EXPECT_EQ(Cell(html, row, "disc"),
+              QString::asprintf("%+.2f", disc).replace('.', ',').toStdString());
   }
   // The hardest task (least share right) comes first.
   EXPECT_LT(html.find("<tr data-task=\""), html.find("</table>", html.find("id=\"tasks\"")));
@@ -463,7 +493,8 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
 }
 
 TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
-  const TToolRun run = RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)});
+  const TToolRun run =
+      RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)});
   ASSERT_EQ(run.Status, 0) << run.Err;
   TTempDir out;
   const std::string page = out.File("report.html");
@@ -471,12 +502,12 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
   const auto chromium = [&](const QStringList& what) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("chromium", QStringList{"--headless", "--no-sandbox", "--disable-gpu",
-                                    "--disable-quic", "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--disable-component-update", "--disable-sync",
-                                    QString::fromStdString("--user-data-dir=" + out.File("profile"))} +
-                        what + QStringList{QString::fromStdString("file://" + page)});
+    p.start("chromium",
+            QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                        "--no-first-run", "--disable-background-networking",
+                        "--disable-component-update", "--disable-sync",
+                        QString::fromStdString("--user-data-dir=" + out.File("profile"))} +
+                what + QStringList{QString::fromStdString("file://" + page)});
     const bool done = p.waitForFinished(90000);
     return done && p.exitStatus() == QProcess::NormalExit ? QString() : QString(p.readAll());
   };
@@ -485,7 +516,7 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
             "");
   const std::string pdf = ReadFileBytes(out.File("report.pdf"));
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
-  // Six participants and six tasks fit one or two A4 pages.
+  // Seven participants and six tasks fit one or two A4 pages.
   QProcess info;
   info.start("pdfinfo", {QString::fromStdString(out.File("report.pdf"))});
   ASSERT_TRUE(info.waitForFinished(30000));

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <string_view>
-
 #include <filesystem>
+#include <string_view>
 
 #include "ProtCommands.h"
 #include "TextOut.h"
@@ -92,7 +91,8 @@ class TCheck {
 
   // The key holds want, a copy of the bank's header: as an integer when it
   // is one, as the same text otherwise.
-  void Copy(const std::string& where, const TValues& s, std::string_view key, std::string_view want) {
+  void Copy(const std::string& where, const TValues& s, std::string_view key,
+            std::string_view want) {
     std::int32_t n = 0;
     if (TryParseInteger(want, n))
       Int(where, s, key, n);
@@ -101,7 +101,8 @@ class TCheck {
   }
 
   // The key holds the text want (Windows-1251) exactly.
-  void Text(const std::string& where, const TValues& s, std::string_view key, std::string_view want) {
+  void Text(const std::string& where, const TValues& s, std::string_view key,
+            std::string_view want) {
     std::string_view v;
     if (!s.Find(key, v))
       Add(where, std::string(key), kAbsent, Shown(want));
@@ -163,7 +164,8 @@ void NameNumbers(const std::string& name, std::int32_t& host, std::int32_t& user
 // The position number of a section "Clip_NNN", -1 for any other section.
 std::int32_t ClipNumber(const std::string& section) {
   std::int32_t n = -1;
-  if (section.size() > 5 && (section.compare(0, 5, "Clip_") == 0 || section.compare(0, 5, "CLIP_") == 0))
+  if (section.size() > 5 &&
+      (section.compare(0, 5, "Clip_") == 0 || section.compare(0, 5, "CLIP_") == 0))
     if (!TryParseInteger(std::string_view(section).substr(5), n) || n < 0) n = -1;
   return n;
 }
@@ -311,7 +313,8 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     const std::string where = StepName(steps_[i]);
     const TSec* s = store.Section(where);
     if (i > reached || at == steps_.end()) {
-      if (s != nullptr && at != steps_.end()) c.Add(where, "", "раздел есть", "раздела нет (шаг " + std::to_string(step) + ")");
+      if (s != nullptr && at != steps_.end())
+        c.Add(where, "", "раздел есть", "раздела нет (шаг " + std::to_string(step) + ")");
       continue;
     }
     if (s == nullptr) {
@@ -335,7 +338,8 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
   const std::int32_t last = inTest ? std::min(clip, d) : -1;  // the last position entered
   for (const TSec& s : store.Sections()) {
     const std::int32_t n = ClipNumber(s.Name);
-    if (n > last) c.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip) + ")");
+    if (n > last)
+      c.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip) + ")");
   }
   if (!inTest) return a;
   const TSec* intro = store.Section(ClipSection(0));
@@ -347,7 +351,8 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     if (clip > 0) c.Stamp(ClipSection(0), intro, key::kFinish, stamp);
   }
 
-  const TParticipant p{bank_.Subject, ReadNumber(info, key::kHost, 0), ReadNumber(info, key::kUser, 0)};
+  const TParticipant p{bank_.Subject, ReadNumber(info, key::kHost, 0),
+                       ReadNumber(info, key::kUser, 0)};
   const std::vector<std::int32_t> obtainable = ObtainableByPosition(bank_, p);
   const std::vector<std::int32_t> order = ShownTasks(bank_, p);
   for (std::int32_t k = 1; k <= last; ++k) {
@@ -449,7 +454,7 @@ int AuditFolder(const std::string& folder, const std::string& bankPath, std::int
     agree += r.Audit.Agrees();
     out << AuditLine(r.Name, r.Audit) << '\n';
   });
-  out << "Протоколов: " << total << ", без расхождений: " << agree << ", с расхождениями: "
-      << total - agree << ".\n";
+  out << "Протоколов: " << total << ", без расхождений: " << agree
+      << ", с расхождениями: " << total - agree << ".\n";
   return status;
 }

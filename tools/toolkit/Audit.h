@@ -23,11 +23,11 @@ struct TDisagreement {
 
 // One task position as recomputed.
 struct TPositionReview {
-  std::int32_t Task = 0;       // bank number of the task shown
-  std::int32_t Ques = 0;       // its variant
-  bool Answered = false;       // left with "Далее": its answer counts
-  std::int32_t Comp = 0;       // 1 when the recorded answer matches the key
-  std::int32_t Seconds = -1;   // time on the task, -1 when the protocol cannot tell
+  std::int32_t Task = 0;      // bank number of the task shown
+  std::int32_t Ques = 0;      // its variant
+  bool Answered = false;      // left with "Далее": its answer counts
+  std::int32_t Comp = 0;      // 1 when the recorded answer matches the key
+  std::int32_t Seconds = -1;  // time on the task, -1 when the protocol cannot tell
 };
 
 struct TAudit {
@@ -51,7 +51,7 @@ class TAuditor {
 
  private:
   const TBank& bank_;
-  TMemFile header_;              // "Bank" and "Test" as a new protocol records them
+  TMemFile header_;                  // "Bank" and "Test" as a new protocol records them
   std::vector<std::int32_t> steps_;  // the step codes a session passes, in order
 };
 

@@ -22,7 +22,7 @@ struct TRow {
   TResultFacts Facts;
   std::int32_t Points = 0;  // "OurB" of the last finished task
   std::string Fio, Class;
-  std::string Day;          // date of the first opening
+  std::string Day;  // date of the first opening
   std::vector<TPositionReview> Positions;
 };
 
@@ -46,11 +46,20 @@ std::string Html(std::string_view utf8) {
   std::string out;
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -130,23 +139,25 @@ void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
 void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
   int bins[10] = {};
   for (const TRow& r : rows)
-    if (r.Loaded && !r.OtherTest) ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
+    if (r.Loaded && !r.OtherTest)
+      ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
   const int most = std::max(1, *std::max_element(std::begin(bins), std::end(bins)));
   constexpr int kW = 600, kH = 180, kBar = 50, kGap = 10, kBase = 150, kTall = 120;
-  out << "<h2>Распределение оценок (из 100)</h2>\n<svg id=\"histogram\" xmlns=\"http://www.w3.org/2000/svg\" "
-         "width=\"" << kW << "\" height=\"" << kH << "\" viewBox=\"0 0 " << kW << ' ' << kH
+  out << "<h2>Распределение оценок (из 100)</h2>\n<svg id=\"histogram\" "
+         "xmlns=\"http://www.w3.org/2000/svg\" "
+         "width=\""
+      << kW << "\" height=\"" << kH << "\" viewBox=\"0 0 " << kW << ' ' << kH
       << "\" role=\"img\">\n";
   for (int i = 0; i < 10; ++i) {
     const int h = bins[i] * kTall / most;
     const int x = 10 + i * (kBar + kGap);
-    out << "<rect data-bin=\"" << i << "\" data-count=\"" << bins[i] << "\" x=\"" << x
-        << "\" y=\"" << kBase - h << "\" width=\"" << kBar << "\" height=\"" << h
-        << "\" fill=\"#4a78b5\"/>";
+    out << "<rect data-bin=\"" << i << "\" data-count=\"" << bins[i] << "\" x=\"" << x << "\" y=\""
+        << kBase - h << "\" width=\"" << kBar << "\" height=\"" << h << "\" fill=\"#4a78b5\"/>";
     out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase - h - 4
         << "\" text-anchor=\"middle\" font-size=\"12\">" << bins[i] << "</text>";
     out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase + 16
-        << "\" text-anchor=\"middle\" font-size=\"11\">" << i * 10 << "–" << (i == 9 ? 100 : i * 10 + 9)
-        << "</text>\n";
+        << "\" text-anchor=\"middle\" font-size=\"11\">" << i * 10 << "–"
+        << (i == 9 ? 100 : i * 10 + 9) << "</text>\n";
   }
   out << "<line x1=\"5\" y1=\"" << kBase << "\" x2=\"" << kW - 5 << "\" y2=\"" << kBase
       << "\" stroke=\"#333\"/>\n</svg>\n";
@@ -195,8 +206,8 @@ std::string ShareBar(int right, int answered) {
   const char* colour = answered > 0 && right * 10 < answered * 3 ? "#c0392b" : "#4a78b5";
   return "<svg class=\"bar\" xmlns=\"http://www.w3.org/2000/svg\" width=\"82\" height=\"10\">"
          "<rect x=\"0.5\" y=\"0.5\" width=\"81\" height=\"9\" fill=\"none\" stroke=\"#999\"/>"
-         "<rect x=\"1\" y=\"1\" width=\"" + std::to_string(w) + "\" height=\"8\" fill=\"" +
-         colour + "\"/></svg>";
+         "<rect x=\"1\" y=\"1\" width=\"" +
+         std::to_string(w) + "\" height=\"8\" fill=\"" + colour + "\"/></svg>";
 }
 
 void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& out) {
@@ -206,13 +217,14 @@ void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& o
          "не восстановить). Различение — насколько доля верных ответов у сильнейшей трети "
          "участников (по оценке) больше, чем у слабейшей: от −1 до +1.</p>\n"
          "<table id=\"tasks\">\n<thead><tr><th>Задание</th><th>Видели</th><th>Ответили</th>"
-         "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время, мин:с</th><th>Различение</th></tr>"
+         "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время, "
+         "мин:с</th><th>Различение</th></tr>"
          "</thead>\n<tbody>\n";
   for (const TTaskStats& s : TaskStats(bank, rows)) {
     out << "<tr data-task=\"" << s.Task << "\"><td class=\"task\">" << s.Task
-        << "</td><td class=\"seen\">" << s.Seen << "</td><td class=\"answered\">"
-        << s.All.Answered << "</td><td class=\"right\">" << Percent(s.All.Right, s.All.Answered)
-        << "</td><td>" << ShareBar(s.All.Right, s.All.Answered) << "</td><td class=\"variants\">";
+        << "</td><td class=\"seen\">" << s.Seen << "</td><td class=\"answered\">" << s.All.Answered
+        << "</td><td class=\"right\">" << Percent(s.All.Right, s.All.Answered) << "</td><td>"
+        << ShareBar(s.All.Right, s.All.Answered) << "</td><td class=\"variants\">";
     bool first = true;
     for (const auto& [v, t] : s.Variants) {
       out << (first ? "" : ", ") << "<span data-variant=\"" << v << "\" data-right=\"" << t.Right
@@ -265,9 +277,8 @@ int WriteReport(const std::string& folder, const std::string& bankPath, std::int
   LoadBankForAudit(bankPath, password, bank);
   const TAuditor auditor(bank);
   std::vector<TRow> rows;
-  const int status = ReviewFolder(folder, auditor, err, [&](const TReviewed& r) {
-    rows.push_back(ReadRow(r));
-  });
+  const int status =
+      ReviewFolder(folder, auditor, err, [&](const TReviewed& r) { rows.push_back(ReadRow(r)); });
   int ours = 0, done = 0, flagged = 0;
   std::string first, last;
   for (const TRow& r : rows) {
@@ -283,9 +294,9 @@ int WriteReport(const std::string& folder, const std::string& bankPath, std::int
       << kStyle << "</head>\n<body>\n<h1>Результаты тестирования</h1>\n<p>Тест: <b>"
       << HtmlCp(bank.Comment) << "</b>, код предмета " << bank.Subject << ", заданий "
       << bank.Counter << ".</p>\n<p>" << (first.empty() ? "" : "Дата: " + first)
-      << (last != first ? " — " + last : "") << "</p>\n<p id=\"summary\">Протоколов: "
-      << rows.size() << ", этого теста: " << ours << ", завершено (не прервано): " << done
-      << ", не прошли проверку: " << flagged << ".</p>\n";
+      << (last != first ? " — " + last : "")
+      << "</p>\n<p id=\"summary\">Протоколов: " << rows.size() << ", этого теста: " << ours
+      << ", завершено (не прервано): " << done << ", не прошли проверку: " << flagged << ".</p>\n";
   ParticipantTable(rows, out);
   Histogram(rows, out);
   TaskTable(bank, rows, out);
