@@ -505,11 +505,13 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
     p.start("chromium",
             QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                         "--no-first-run", "--disable-background-networking",
-                        "--disable-component-update", "--disable-sync",
+                        "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
                         QString::fromStdString("--user-data-dir=" + out.File("profile"))} +
                 what + QStringList{QString::fromStdString("file://" + page)});
     const bool done = p.waitForFinished(90000);
-    return done && p.exitStatus() == QProcess::NormalExit ? QString() : QString(p.readAll());
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+               ? QString()
+               : "chromium failed: " + QString(p.readAll());
   };
   ASSERT_EQ(chromium({"--no-pdf-header-footer",
                       QString::fromStdString("--print-to-pdf=" + out.File("report.pdf"))}),
