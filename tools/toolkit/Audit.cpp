@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -37,7 +38,7 @@ class TValues {
       for (std::size_t tries = 0; tries < kKeys.size(); ++tries) {
         const std::size_t i = (guess + tries) % kKeys.size();
         std::string_view value;
-        if (!TMemFile::LineValue(line, kKeys[i], value)) continue;
+        if (!Spelt(line, kKeys[i], value) && !TMemFile::LineValue(line, kKeys[i], value)) continue;
         if (!v.found_[i]) v.values_[i] = value;
         v.found_[i] = true;
         guess = i + 1;
@@ -58,6 +59,16 @@ class TValues {
   }
 
  private:
+  // The line's value when its key is spelt exactly as key: the spelling the
+  // program writes, tried before the comparison that ignores case.
+  static bool Spelt(std::string_view line, std::string_view key, std::string_view& value) {
+    if (line.size() <= key.size() || line[key.size()] != '=' ||
+        line.compare(0, key.size(), key) != 0)
+      return false;
+    value = line.substr(key.size() + 1);
+    return true;
+  }
+
   static constexpr std::array<const char*, 25> kKeys = {
       key::kAccess, key::kLaunch, key::kTask,   key::kChoice, key::kWeight,
       key::kNumber, key::kQues,   key::kSortID, key::kTypeID, key::kAnswer,
@@ -83,6 +94,11 @@ class TCheck {
   void Int(const std::string& where, const TValues& s, std::string_view key, std::int32_t want) {
     std::string_view v;
     std::int32_t got = 0;
+    // The window writes plain decimals: most values are the very text.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, want).ptr;
+    if (s.Find(key, v) && v == std::string_view(digits, static_cast<std::size_t>(end - digits)))
+      return;
     if (!s.Find(key, v))
       Add(where, std::string(key), kAbsent, std::to_string(want));
     else if (!TryParseInteger(v, got) || got != want)
@@ -121,10 +137,11 @@ class TCheck {
   }
 
   // A time stamp that is no earlier than after (when after is not empty);
-  // returns the stamp, or after when it is absent or unsound. The stamps
+  // returns the stamp, or after when it is absent or unsound, and its
+  // seconds (StampSeconds) in at when it is sound and in order. The stamps
   // stay in the protocol's store, which outlives the check.
   std::string_view Stamp(const std::string& where, const TValues& s, std::string_view key,
-                         std::string_view after) {
+                         std::string_view after, std::int64_t* at = nullptr) {
     std::string_view v;
     std::int64_t seconds = 0;
     if (!s.Find(key, v)) {
@@ -139,6 +156,7 @@ class TCheck {
       Add(where, std::string(key), EscapeText(v), "не раньше " + std::string(after));
       return after;
     }
+    if (at != nullptr) *at = seconds;
     return v;
   }
 
@@ -355,6 +373,7 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
                        ReadNumber(info, key::kUser, 0)};
   const std::vector<std::int32_t> obtainable = ObtainableByPosition(bank_, p);
   const std::vector<std::int32_t> order = ShownTasks(bank_, p);
+  a.Positions.reserve(static_cast<std::size_t>(std::max(last, 0)));
   for (std::int32_t k = 1; k <= last; ++k) {
     const std::string where = ClipSection(k);
     const TSec* section = store.Section(where);
@@ -374,7 +393,8 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
       continue;
     }
     c.Visited(where, s);
-    const std::string_view launched = c.Stamp(where, s, key::kLaunch, stamp);
+    std::int64_t from = -1, to = -1;
+    const std::string_view launched = c.Stamp(where, s, key::kLaunch, stamp, &from);
     stamp = launched;
     CheckShown(c, where, s, shown, task);
     std::string_view resp;
@@ -387,12 +407,9 @@ TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
     r.Comp = score.Comp;
     CheckScore(c, where, s, score);
     if (!r.Answered) continue;
-    std::string_view launch, finish;
-    c.Stamp(where, s, key::kFinish, launched);
-    std::int64_t from = 0, to = 0;
-    if (ReadNumber(s, key::kAccess, 0) == 1 && s.Find(key::kLaunch, launch) &&
-        s.Find(key::kFinish, finish) && StampSeconds(launch, from) && StampSeconds(finish, to) &&
-        to >= from)
+    c.Stamp(where, s, key::kFinish, launched, &to);
+    // A position seen once: from its first showing to its leaving.
+    if (ReadNumber(s, key::kAccess, 0) == 1 && from >= 0 && to >= from)
       r.Seconds = static_cast<std::int32_t>(std::min<std::int64_t>(to - from, 1 << 30));
   }
   if (clip > d) {
