@@ -205,14 +205,18 @@ int main(int argc, char** argv) {
     std::ostringstream o, e;
     WriteReport(folder, bankPath, kKey, o, e);
   };
-  std::vector<double> loads, audits, reports;
-  for (int run = 0; run < 5; ++run) {
-    loads.push_back(TimeRun(load, 1));
-    audits.push_back(TimeRun(audit, 1));
-    reports.push_back(TimeRun(report, 1));
-  }
+  // The three take turns, each first in some runs: what one run leaves in
+  // the heap and the caches falls on all three alike.
+  std::vector<double> times[3];
+  const std::function<void()> calls[3] = {load, audit, report};
+  for (int run = 0; run < 9; ++run)
+    for (int i = 0; i < 3; ++i) {
+      const int which = (run + i) % 3;
+      times[which].push_back(TimeRun(calls[which], 1));
+    }
+  const std::vector<double>&loads = times[0], &audits = times[1], &reports = times[2];
   const double l = Median(loads), a = Median(audits), r = Median(reports);
-  std::printf("| operation | median of 5 | against loading |\n|---|---|---|\n");
+  std::printf("| operation | median of 9 | against loading |\n|---|---|---|\n");
   std::printf("| load every protocol (LoadProtocol) | %s | 1.00 |\n", Duration(l).c_str());
   std::printf("| audit (bank load, load and audit of every protocol) | %s | %.2f |\n",
               Duration(a).c_str(), a / l);
