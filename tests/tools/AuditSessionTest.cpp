@@ -343,6 +343,19 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
          return s;
        },
        name + ": протокол другого теста: Bank/Subject: записано 8, в тесте 7\n"},
+      {"a stamp put back", name,
+       [](TMemFile s) {
+         s.WriteString("Clip_003", "Launch", "2026.05.20 08:00:00");
+         return s;
+       },
+       "Clip_003/Launch: записано 2026.05.20 08:00:00, по пересчёту не раньше " +
+           original.ReadString("Clip_002", "Launch", "")},
+      {"a visit counter zeroed", name,
+       [](TMemFile s) {
+         s.WriteInteger("Clip_005", "Access", 0);
+         return s;
+       },
+       "Clip_005/Access: записано 0, по пересчёту 1 и больше"},
       {"a step log entry removed", name, [](TMemFile s) { return Without(s, "Step11"); },
        "Step11: записано раздела нет, по пересчёту раздел шага"},
   };

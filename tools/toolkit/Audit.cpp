@@ -287,135 +287,187 @@ TKeyValue SplitLine(std::string_view line) {
 
 }  // namespace
 
-TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
-  TAudit a;
-  TCheck c(a.Disagreements);
+namespace {
 
-  // The test: another bank or subject ends the audit there.
-  for (const std::string& line : header_.Section(sec::kBank)->Lines) {
-    const TKeyValue kv = SplitLine(line);
-    c.Copy(sec::kBank, store.Section(sec::kBank), kv.Key, kv.Value);
-    if (!a.Disagreements.empty()) {
-      a.OtherTest = true;
-      return a;
+// The audit of one protocol, part by part, in the order of the session:
+// the test, the identity, the step log, the test window's positions.
+class TProtocolAudit {
+ public:
+  TProtocolAudit(const TBank& bank, const TMemFile& header, const std::vector<std::int32_t>& steps,
+                 const TMemFile& store, TAudit& audit)
+      : bank_(bank),
+        header_(header),
+        steps_(steps),
+        store_(store),
+        audit_(audit),
+        c_(audit.Disagreements),
+        info_(store.Section(sec::kInfo)) {}
+
+  void Run(const std::string& name) {
+    if (!SameTest()) return;
+    Identity(name);
+    Steps();
+    if (!ClipInRange()) return;
+    Positions();
+    if (clip_ > bank_.Counter) {
+      c_.Stamp(StepName(31), store_.Section(StepName(31)), key::kFinish, stamp_);
+      c_.Stamp(StepName(0), store_.Section(StepName(0)), key::kFinish, stamp_);
     }
   }
-  const TSec* test = store.Section(sec::kTest);
-  for (const std::string& line : header_.Section(sec::kTest)->Lines) {
-    const TKeyValue kv = SplitLine(line);
-    c.Copy(sec::kTest, test, kv.Key, kv.Value);
-  }
 
-  // Identity: the file's name is the station and the participant.
-  const TSec* info = store.Section(sec::kInfo);
-  std::int32_t nameHost = 0, nameUser = 0;
-  NameNumbers(name, nameHost, nameUser);
-  c.Int(sec::kInfo, info, key::kVersion, kProtocolVersion);
-  c.Int(sec::kInfo, info, key::kHost, nameHost);
-  c.Int(sec::kInfo, info, key::kUser, nameUser);
-
-  // The step log: the session's first opening, then each step in turn.
-  std::string_view stamp;
-  const TSec* opened = store.Section(StepName(0));
-  c.Visited(StepName(0), opened);
-  stamp = c.Stamp(StepName(0), opened, key::kLaunch, stamp);
-  const std::int32_t step = ReadNumber(info, key::kStep, 0);
-  const auto at = std::find(steps_.begin(), steps_.end(), step);
-  if (at == steps_.end()) {
-    std::string list;
-    for (std::int32_t s : steps_) list += (list.empty() ? "" : ", ") + std::to_string(s);
-    c.Add(sec::kInfo, key::kStep, std::to_string(step), "одно из " + list);
-  }
-  const auto reached = static_cast<std::size_t>(at - steps_.begin());
-  for (std::size_t i = 0; i < steps_.size(); ++i) {
-    const std::string where = StepName(steps_[i]);
-    const TSec* s = store.Section(where);
-    if (i > reached || at == steps_.end()) {
-      if (s != nullptr && at != steps_.end())
-        c.Add(where, "", "раздел есть", "раздела нет (шаг " + std::to_string(step) + ")");
-      continue;
+ private:
+  // "Bank" as the bank has it (another bank or subject ends the audit
+  // there), then the copy of its test settings in "Test".
+  bool SameTest() {
+    for (const std::string& line : header_.Section(sec::kBank)->Lines) {
+      const TKeyValue kv = SplitLine(line);
+      c_.Copy(sec::kBank, store_.Section(sec::kBank), kv.Key, kv.Value);
+      if (!audit_.Disagreements.empty()) {
+        audit_.OtherTest = true;
+        return false;
+      }
     }
-    if (s == nullptr) {
-      c.Add(where, "", "раздела нет", "раздел шага");
-      continue;
+    for (const std::string& line : header_.Section(sec::kTest)->Lines) {
+      const TKeyValue kv = SplitLine(line);
+      c_.Copy(sec::kTest, store_.Section(sec::kTest), kv.Key, kv.Value);
     }
-    c.Visited(where, s);
-    stamp = c.Stamp(where, s, key::kLaunch, stamp);
-    if (i < reached) c.Stamp(where, s, key::kFinish, stamp);
+    return true;
   }
 
-  // The positions of the test window.
-  const std::int32_t d = bank_.Counter;
-  std::int32_t clip = ReadNumber(info, key::kClip, 0);
-  const bool inTest = step == 31;
-  if (clip < 0 || clip > d + 1 || (!inTest && clip != 0)) {
-    c.Add(sec::kInfo, key::kClip, std::to_string(clip),
-          inTest ? "от 0 до " + std::to_string(d + 1) : "0 (шаг " + std::to_string(step) + ")");
-    clip = std::clamp(clip, 0, inTest ? d + 1 : 0);
-  }
-  const std::int32_t last = inTest ? std::min(clip, d) : -1;  // the last position entered
-  for (const TSec& s : store.Sections()) {
-    const std::int32_t n = ClipNumber(s.Name);
-    if (n > last)
-      c.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip) + ")");
-  }
-  if (!inTest) return a;
-  const TSec* intro = store.Section(ClipSection(0));
-  if (intro == nullptr) {
-    c.Add(ClipSection(0), "", "раздела нет", "раздел страницы инструкции");
-  } else {
-    c.Visited(ClipSection(0), intro);
-    stamp = c.Stamp(ClipSection(0), intro, key::kLaunch, stamp);
-    if (clip > 0) c.Stamp(ClipSection(0), intro, key::kFinish, stamp);
+  // The file's name is the station and the participant.
+  void Identity(const std::string& name) {
+    std::int32_t host = 0, user = 0;
+    NameNumbers(name, host, user);
+    c_.Int(sec::kInfo, info_, key::kVersion, kProtocolVersion);
+    c_.Int(sec::kInfo, info_, key::kHost, host);
+    c_.Int(sec::kInfo, info_, key::kUser, user);
   }
 
-  const TParticipant p{bank_.Subject, ReadNumber(info, key::kHost, 0),
-                       ReadNumber(info, key::kUser, 0)};
-  const std::vector<std::int32_t> obtainable = ObtainableByPosition(bank_, p);
-  const std::vector<std::int32_t> order = ShownTasks(bank_, p);
-  a.Positions.reserve(static_cast<std::size_t>(std::max(last, 0)));
-  for (std::int32_t k = 1; k <= last; ++k) {
+  // The session's first opening, then each step in turn up to "Info/Step".
+  void Steps() {
+    const TSec* opened = store_.Section(StepName(0));
+    c_.Visited(StepName(0), opened);
+    stamp_ = c_.Stamp(StepName(0), opened, key::kLaunch, stamp_);
+    step_ = ReadNumber(info_, key::kStep, 0);
+    const auto at = std::find(steps_.begin(), steps_.end(), step_);
+    if (at == steps_.end()) {
+      std::string list;
+      for (std::int32_t s : steps_) list += (list.empty() ? "" : ", ") + std::to_string(s);
+      c_.Add(sec::kInfo, key::kStep, std::to_string(step_), "одно из " + list);
+      return;
+    }
+    const auto reached = static_cast<std::size_t>(at - steps_.begin());
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+      const std::string where = StepName(steps_[i]);
+      const TSec* s = store_.Section(where);
+      if (i > reached) {
+        if (s != nullptr)
+          c_.Add(where, "", "раздел есть", "раздела нет (шаг " + std::to_string(step_) + ")");
+      } else if (s == nullptr) {
+        c_.Add(where, "", "раздела нет", "раздел шага");
+      } else {
+        c_.Visited(where, s);
+        stamp_ = c_.Stamp(where, s, key::kLaunch, stamp_);
+        if (i < reached) c_.Stamp(where, s, key::kFinish, stamp_);
+      }
+    }
+  }
+
+  // "Info/Clip" within the test, and the sections of the positions entered
+  // exactly; false when the session never reached the test window.
+  bool ClipInRange() {
+    const std::int32_t d = bank_.Counter;
+    const bool inTest = step_ == 31;
+    clip_ = ReadNumber(info_, key::kClip, 0);
+    if (clip_ < 0 || clip_ > d + 1 || (!inTest && clip_ != 0)) {
+      c_.Add(sec::kInfo, key::kClip, std::to_string(clip_),
+             inTest ? "от 0 до " + std::to_string(d + 1) : "0 (шаг " + std::to_string(step_) + ")");
+      clip_ = std::clamp(clip_, 0, inTest ? d + 1 : 0);
+    }
+    last_ = inTest ? std::min(clip_, d) : -1;
+    for (const TSec& s : store_.Sections())
+      if (ClipNumber(s.Name) > last_)
+        c_.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip_) + ")");
+    if (!inTest) return false;
+    const TSec* intro = store_.Section(ClipSection(0));
+    if (intro == nullptr) {
+      c_.Add(ClipSection(0), "", "раздела нет", "раздел страницы инструкции");
+      return true;
+    }
+    c_.Visited(ClipSection(0), intro);
+    stamp_ = c_.Stamp(ClipSection(0), intro, key::kLaunch, stamp_);
+    if (clip_ > 0) c_.Stamp(ClipSection(0), intro, key::kFinish, stamp_);
+    return true;
+  }
+
+  void Positions() {
+    p_ = {bank_.Subject, ReadNumber(info_, key::kHost, 0), ReadNumber(info_, key::kUser, 0)};
+    obtainable_ = ObtainableByPosition(bank_, p_);
+    const std::vector<std::int32_t> order = ShownTasks(bank_, p_);
+    audit_.Positions.reserve(static_cast<std::size_t>(std::max(last_, 0)));
+    for (std::int32_t k = 1; k <= last_; ++k) Position(k, order[static_cast<std::size_t>(k - 1)]);
+  }
+
+  // Position k: the task and variant shown, the bank's keys copied, and,
+  // once it was left with "Далее" (or evaluated before a failed save), the
+  // figures of its recorded answer.
+  void Position(std::int32_t k, std::int32_t taskNo) {
     const std::string where = ClipSection(k);
-    const TSec* section = store.Section(where);
+    const TSec* section = store_.Section(where);
     const TValues s = TValues::OfPosition(section);
-    const TPositionBefore before = ReadPositionBefore(store, k);
-    const TShown shown = ShownAt(bank_, p, k, order[static_cast<std::size_t>(k - 1)], before);
-    TPositionReview& r = a.Positions.emplace_back();
+    const TPositionBefore before = ReadPositionBefore(store_, k);
+    const TShown shown = ShownAt(bank_, p_, k, taskNo, before);
+    TPositionReview& r = audit_.Positions.emplace_back();
     r.Task = shown.Task;
     r.Ques = shown.Ques;
-    r.Answered = k < clip;
-    if (shown.Ques < 1) continue;  // the bank loader refuses tasks without variants
+    r.Answered = k < clip_;
+    if (shown.Ques < 1) return;  // the bank loader refuses tasks without variants
     const TTask& task = bank_.Tasks[static_cast<std::size_t>(shown.Task - 1)];
-    const TQues& ques = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
     if (section == nullptr) {
-      c.Add(where, "", "раздела нет",
-            "задание " + std::to_string(shown.Task) + ", вариант " + std::to_string(shown.Ques));
-      continue;
+      c_.Add(where, "", "раздела нет",
+             "задание " + std::to_string(shown.Task) + ", вариант " + std::to_string(shown.Ques));
+      return;
     }
-    c.Visited(where, s);
+    c_.Visited(where, s);
     std::int64_t from = -1, to = -1;
-    const std::string_view launched = c.Stamp(where, s, key::kLaunch, stamp, &from);
-    stamp = launched;
-    CheckShown(c, where, s, shown, task);
-    std::string_view resp;
-    if (!s.Find(key::kResp, resp)) c.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
-    std::string_view comp;
-    if (!r.Answered && !s.Find(key::kComp, comp)) continue;  // on screen, not yet evaluated
-    const TScore score =
-        ScoreTask(bank_, p, k, task, ques, resp, before.Totals,
-                  {obtainable[static_cast<std::size_t>(k - 1)], obtainable.back()});
+    const std::string_view launched = c_.Stamp(where, s, key::kLaunch, stamp_, &from);
+    stamp_ = launched;
+    CheckShown(c_, where, s, shown, task);
+    std::string_view resp, comp;
+    if (!s.Find(key::kResp, resp)) c_.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
+    if (!r.Answered && !s.Find(key::kComp, comp)) return;  // on screen, not yet evaluated
+    const TScore score = ScoreTask(
+        bank_, p_, k, task, task.Variants[static_cast<std::size_t>(shown.Ques - 1)], resp,
+        before.Totals, {obtainable_[static_cast<std::size_t>(k - 1)], obtainable_.back()});
     r.Comp = score.Comp;
-    CheckScore(c, where, s, score);
-    if (!r.Answered) continue;
-    c.Stamp(where, s, key::kFinish, launched, &to);
+    CheckScore(c_, where, s, score);
+    if (!r.Answered) return;
+    c_.Stamp(where, s, key::kFinish, launched, &to);
     // A position seen once: from its first showing to its leaving.
     if (ReadNumber(s, key::kAccess, 0) == 1 && from >= 0 && to >= from)
       r.Seconds = static_cast<std::int32_t>(std::min<std::int64_t>(to - from, 1 << 30));
   }
-  if (clip > d) {
-    c.Stamp(StepName(31), store.Section(StepName(31)), key::kFinish, stamp);
-    c.Stamp(StepName(0), opened, key::kFinish, stamp);
-  }
+
+  const TBank& bank_;
+  const TMemFile& header_;
+  const std::vector<std::int32_t>& steps_;
+  const TMemFile& store_;
+  TAudit& audit_;
+  TCheck c_;
+  const TSec* info_;
+  std::string_view stamp_;  // the latest first-entry stamp so far, in the session's order
+  std::int32_t step_ = 0;
+  std::int32_t clip_ = 0;
+  std::int32_t last_ = -1;  // the last position entered
+  TParticipant p_;
+  std::vector<std::int32_t> obtainable_;
+};
+
+}  // namespace
+
+TAudit TAuditor::Audit(const TMemFile& store, const std::string& name) const {
+  TAudit a;
+  TProtocolAudit(bank_, header_, steps_, store, a).Run(name);
   return a;
 }
 
