@@ -11,10 +11,9 @@
 #include <future>
 
 #include "base/ProgramError.h"
+#include "delivery/Position.h"
 #include "delivery/Scoring.h"
 #include "delivery/SessionClock.h"
-#include "delivery/TaskOrder.h"
-#include "delivery/Variants.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "ui/Picture.h"
@@ -375,16 +374,14 @@ void TFM_Leader::Evaluate(std::int32_t k) {
   if (master_.Task == nullptr || master_.Ques == nullptr) return;
   TMemFile& s = master_.Store;
   const std::string section = ClipSection(k);
-  const std::string before = ClipSection(k - 1);
-  const TScore score = EvaluateTask(
-      master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
-      s.ReadString(section, key::kResp, ""),
-      TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
-  s.WriteInteger(section, "Comp", score.Comp);
+  const TScore score =
+      EvaluateTask(master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
+                   s.ReadString(section, key::kResp, ""), ReadPositionBefore(s, k).Totals);
+  s.WriteInteger(section, key::kComp, score.Comp);
   s.WriteInteger(section, key::kMark, score.Mark);
-  s.WriteInteger(section, "OurB", score.OurB);
-  s.WriteInteger(section, "TopB", score.TopB);
-  s.WriteInteger(section, "MaxB", score.MaxB);
+  s.WriteInteger(section, key::kOurB, score.OurB);
+  s.WriteInteger(section, key::kTopB, score.TopB);
+  s.WriteInteger(section, key::kMaxB, score.MaxB);
   s.WriteInteger(section, key::kBall, score.Ball);
 }
 
@@ -466,13 +463,11 @@ TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
   const std::string* director = &master_.Bank.Director;
   std::string block;
   if (k > 0) {
-    const TMemFile& s = master_.Store;
-    const std::string before = ClipSection(k - 1);
-    const TParticipant p = Participant(master_);
-    next.Task = ShownTask(master_.Bank, p, k);
+    const TShown shown =
+        ShownAt(master_.Bank, Participant(master_), k, ReadPositionBefore(master_.Store, k));
+    next.Task = shown.Task;
+    next.Ques = shown.Ques;
     TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(next.Task - 1));
-    next.Ques = ShownVariant(p, next.Task, task, k, s.ReadInteger(before, key::kQues, 0),
-                             s.ReadInteger(before, key::kMark, 0));
     TQues& q = task.Variants.at(static_cast<std::size_t>(next.Ques - 1));
     // Only one picture is held at a time, and no variant keeps its block.
     next.Read = master_.Bank.ReadPicture(master_.BankFile, q);

@@ -28,13 +28,6 @@ constexpr char kUsage[] = R"(Использование:
 (сообщение в потоке ошибок); 2 - неверная командная строка.
 )";
 
-std::int32_t ParsePassword(const std::string& text) {
-  std::int32_t password = 0;
-  if (!TryParseInteger(text, password))
-    throw TToolError("Пароль должен быть целым числом: " + text);
-  return password;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
