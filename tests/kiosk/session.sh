@@ -61,15 +61,13 @@ fi
 mkdir -p "$shots"
 rm -f "$shots"/[0-9][0-9]-*.png
 
-session_pid="" xvfb_pid=""
-passes=0 failures=0 shot_no=0
+session_log=$tmp/session.log
+xvfb_pid="" shot_no=0
+source "$here/kit.sh"
 
 cleanup() {
   local status=$?
-  if [[ -n "$session_pid" ]] && kill -0 "$session_pid" 2>/dev/null; then
-    kill "$session_pid" 2>/dev/null
-    wait "$session_pid" 2>/dev/null || true
-  fi
+  stop_session
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$tmp"
   exit "$status"
@@ -78,11 +76,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then pass "$1 = '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
 summary() {
   echo "took $((SECONDS - started)) s; screenshots in $shots"
   echo "kiosk: $passes passed, $failures failed"
@@ -90,28 +83,16 @@ summary() {
 die() {
   fail "$*"
   shot fatal || true
-  echo "--- session output (compositor's per-frame messages left out) ---"
-  grep -v "Basic output test failed" "$tmp/session.log" | tail -n 40 || true
+  session_output
   summary
   exit 1
 }
-
-# The session's user: the compositor refuses to run as root.
-if [[ $(id -u) -eq 0 ]]; then
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-  owner=nobody:nogroup
-else
-  as_user=()
-  owner=$(id -u):$(id -g)
-fi
 
 # --- the station, as a technician would set it up ----------------------------
 
 prog=$tmp/prog      # the program's folder, with the test bank
 prot=$tmp/prot      # the protocols
-rt=$tmp/run         # the session's runtime folder
-feed=$tmp/feed      # the test plugin's FIFO and title file
-mkdir -p "$prog" "$prot" "$rt" "$feed" "$tmp/home"
+mkdir -p "$prog" "$prot"
 cp "$zorkan_bin" "$prog/zorkan"
 bank=$(dirname "$zorkan_bin")/Демо.tst
 [[ -f "$bank" ]] || die "no demo bank beside the program ($bank)"
@@ -131,11 +112,7 @@ ln "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/test-door"
 exec "$(dirname "$0")/zorkan"
 DOOR
 chmod 755 "$prog/door"
-mkfifo "$feed/in"
-chown -R "$owner" "$prot" "$rt" "$feed" "$tmp/home"
-chmod 700 "$rt"
-
-run_as() { "${as_user[@]}" env XDG_RUNTIME_DIR="$rt" "$@"; }
+chown -R "$owner" "$prot"
 
 shot() {  # shot NAME: the whole screen, numbered in the order taken
   shot_no=$((shot_no + 1))
@@ -171,28 +148,6 @@ start_screen() {
   die "no free display among :91 to :96"
 }
 
-send() { echo "$*" >"$feed/in"; }
-keys() { local k; for k in "$@"; do send key "$k"; sleep 0.04; done; }
-typed() { send type "$1"; sleep 0.1; }
-
-title() { cat "$feed/title" 2>/dev/null || true; }
-wait_form() {  # wait_form TITLE WHAT
-  local deadline=$((SECONDS + 15))
-  while ((SECONDS <= deadline)); do
-    if [[ "$(title)" == "$1" ]]; then
-      pass "$2: '$1' is in front"
-      return 0
-    fi
-    kill -0 "$session_pid" 2>/dev/null || die "$2: the session ended"
-    sleep 0.05
-  done
-  die "$2: expected '$1' in front, found '$(title)'"
-}
-answer_yes() {  # the question box, focus on "Нет" at first
-  wait_form "Зоркан" "$1"
-  keys Shift+Tab Return
-}
-
 # --- the session ---------------------------------------------------------------
 
 echo "--- the kiosk session through its launcher, $backend back end"
@@ -202,12 +157,8 @@ if [[ $backend == x11 ]]; then
   backend_env=(WLR_BACKENDS=x11 DISPLAY="$x_screen")
 fi
 t0=$(date +%s%N)
-"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$tmp/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$rt" \
-  "${backend_env[@]}" WLR_RENDERER=pixman \
-  ZORKAN_SESSION_CONF="$tmp/kiosk.conf" ZORKAN_PROGRAM="$prog/door" \
-  QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS="zorkankeyfeed:$feed" \
-  "$launcher" >"$tmp/session.log" 2>&1 &
-session_pid=$!
+start_session "$launcher" "$plugins" "${backend_env[@]}" \
+  ZORKAN_SESSION_CONF="$tmp/kiosk.conf" ZORKAN_PROGRAM="$prog/door"
 
 wait_form "Сеанс" "opening form"
 t1=$(date +%s%N)
@@ -290,20 +241,14 @@ keys Escape
 answer_yes "finish question"
 
 echo "--- the session ends with the program"
-deadline=$((SECONDS + 10))
-while ((SECONDS <= deadline)) && kill -0 "$session_pid" 2>/dev/null; do sleep 0.1; done
-kill -0 "$session_pid" 2>/dev/null && die "the session goes on after the program ended"
-status=0
-wait "$session_pid" || status=$?
-session_pid=""
-check "the session's exit status" 0 "$status"
-[[ -z "$(pgrep -u "${owner%%:*}" -x cage || true)" ]] && pass "no compositor is left" ||
-  fail "a compositor is left running"
+wait_session_end "whole session"
+# The session's first process was the compositor; the program was its child.
+kill -0 "$zorkan_pid" 2>/dev/null && fail "the program is still running" ||
+  pass "neither the compositor nor the program is left"
 
 echo "--- the protocol"
 "$prot_tool" dump "$prot/001-001.p" >"$tmp/dump.txt" || die "zorkan-prot dump failed"
-value() { awk -v sec="[$1]" -v key="$2" '/^\[/ { here = ($0 == sec); next }
-  here && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$tmp/dump.txt"; }
+value() { protocol_value "$tmp/dump.txt" "$@"; }
 check "Info/InpMode" 2 "$(value Info InpMode)"
 check "Info/Desktop" 2 "$(value Info Desktop)"
 check "Formular/Fio" "Иванова Анна Петровна" "$(value Formular Fio)"
