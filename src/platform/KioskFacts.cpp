@@ -1,10 +1,11 @@
 #include "KioskFacts.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
-#include <limits.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 

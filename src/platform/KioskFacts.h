@@ -5,9 +5,10 @@
 // process. The facts come from that process's entries under /proc; the rules
 // below say what they prove. No Qt.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 // The kiosk compositor's executable file name.

@@ -1,10 +1,10 @@
 #include "KioskSession.h"
 
-#include <QGuiApplication>
+#include <unistd.h>
 
+#include <QGuiApplication>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "KioskFacts.h"
 

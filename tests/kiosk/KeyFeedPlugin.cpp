@@ -12,6 +12,9 @@
 // DIR/title always holds the title of the form in front (the modal one),
 // so the test can wait for a form.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
@@ -22,9 +25,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -82,7 +82,8 @@ class TKeyFeed : public QObject {
     const QKeyCombination combo = seq[0];
     const Qt::Key key = combo.key();
     QString text;
-    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(combo.keyboardModifiers() & ~Qt::ShiftModifier))
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
+        !(combo.keyboardModifiers() & ~Qt::ShiftModifier))
       text = name.size() == 1 ? name : QString(QChar(key)).toLower();
     else if (key == Qt::Key_Return)
       text = "\r";

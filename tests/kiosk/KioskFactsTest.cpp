@@ -1,11 +1,11 @@
 // What the program takes for proof of the kiosk login session.
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/KioskFacts.h"
 #include "support/TestKit.h"
@@ -45,9 +45,9 @@ TEST(KioskFacts, KeysAreLockedOnlyWithoutTerminalSwitchAndWithServerKeysOff) {
       {Cage({"-d", "--", "/opt/zorkan/zorkan"}), true},
       {Cage({"/opt/zorkan/zorkan"}), true},
       {Cage({"-m", "last", "--", "prog"}), true},
-      {Cage({"-m", "s", "--", "prog"}), true},       // "s" is -m's value
-      {Cage({"-dms", "--", "prog"}), true},          // here too
-      {Cage({"--", "prog", "-s"}), true},            // the program's own option
+      {Cage({"-m", "s", "--", "prog"}), true},  // "s" is -m's value
+      {Cage({"-dms", "--", "prog"}), true},     // here too
+      {Cage({"--", "prog", "-s"}), true},       // the program's own option
       {Cage({"-s", "--", "prog"}), false},
       {Cage({"-ds", "--", "prog"}), false},
       {Cage({"-m", "last", "-s", "prog"}), false},
