@@ -120,10 +120,14 @@ done
 dpkg-deb -e "$deb" "$tmp/control"
 check "conffiles" "/etc/zorkan/kiosk.conf" "$(cat "$tmp/control/conffiles")"
 dpkg-deb -x "$deb" "$tmp/root"
-for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
-  warnings=$(man -l -Tutf8 "$page" 2>&1 >/dev/null || true)
-  check "$(basename "$page"): groff warnings" "" "$warnings"
-done
+if command -v man >/dev/null; then
+  for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
+    warnings=$(man -l -Tutf8 "$page" 2>&1 >/dev/null || true)
+    check "$(basename "$page"): groff warnings" "" "$warnings"
+  done
+else
+  echo "NOTE: no man on this machine: the manual pages are not rendered"
+fi
 for entry in applications/zorkan.desktop wayland-sessions/zorkan.desktop; do
   exec_line=$(sed -n 's/^Exec=//p' "$tmp/root/usr/share/$entry")
   [[ -x "$tmp/root${exec_line%% *}" ]] && pass "$entry starts ${exec_line}" ||
