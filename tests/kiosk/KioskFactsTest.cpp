@@ -86,10 +86,11 @@ TEST(KioskFacts, ReadsARunningCompositorsFacts) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, cage.c_str(), nullptr, nullptr, argv, envp.data()), 0);
   TCompositorFacts facts;
-  // Read until the child has exec'ed (its executable is no longer ours).
+  // Read until the child has exec'ed: its executable is no longer ours, and
+  // (a moment later) its new command line and environment are in place.
   for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(ReadCompositorFacts(pid, facts));
-    if (facts.exe == cage) break;
+    if (facts.exe == cage && !facts.args.empty() && !facts.env.empty()) break;
     usleep(10000);
   }
   kill(pid, SIGTERM);
