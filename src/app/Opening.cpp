@@ -85,8 +85,8 @@ void RecordNewSession(TMaster& master, TPlatform& platform) {
   s.WriteInteger(sec::kInfo, key::kVersion, kProtocolVersion);
   s.WriteInteger(sec::kInfo, key::kWindows, platform.VersionWord());
   s.WriteInteger(sec::kInfo, key::kMemSize, platform.MemSize());
-  s.WriteInteger(sec::kInfo, key::kInpMode, platform.InputLocked() ? 1 : 0);
-  s.WriteInteger(sec::kInfo, key::kDesktop, platform.OnPrivateDesktop() ? 1 : 0);
+  s.WriteInteger(sec::kInfo, key::kInpMode, platform.InpModeLevel());
+  s.WriteInteger(sec::kInfo, key::kDesktop, platform.DesktopLevel());
   s.WriteInteger(sec::kInfo, key::kTestDev, platform.DriveType(master.BankFile));
   s.WriteInteger(sec::kInfo, key::kProtDev, platform.DriveType(master.ProtFile));
   s.WriteInteger(sec::kInfo, key::kHost, master.Host);

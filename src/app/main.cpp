@@ -7,6 +7,7 @@
 #include "KemApplication.h"
 #include "Locker.h"
 #include "Session.h"
+#include "platform/KioskSession.h"
 #include "platform/X11Platform.h"
 #include "ui/MsgBox.h"
 #include "ui/Style.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
   // Before the first window and released after the last, on every way out:
   // the locker outlives everything below it.
   TLocker locker(&guardian);
-  X11Platform platform(&locker.X11());
+  const TKioskSession kiosk;
+  X11Platform platform(&locker.X11(), &kiosk);
   TBlockedClickFilter blockedClicks(platform);
   app.installNativeEventFilter(&blockedClicks);
   try {

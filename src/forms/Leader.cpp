@@ -215,6 +215,11 @@ void TFM_Leader::resizeEvent(QResizeEvent* event) {
 void TFM_Leader::changeEvent(QEvent* event) {
   TModalForm::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized)) return;
+  // On Wayland the compositor owns the window's state. A kiosk compositor
+  // keeps every window maximised (to the whole screen) and answers each
+  // request to leave that state with the same state again: the window takes
+  // the state as it comes instead of toggling its own full screen for ever.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) return;
   // The window never stays in the system's maximised state. The rectangle
   // to come back to is the one from before the window manager maximised it.
   if (!fullScreen_) normalRect_ = normalGeometry().isValid() ? normalGeometry() : geometry();

@@ -23,6 +23,8 @@ class FakePlatform : public TPlatform {
 
   bool InputLocked() override { return inputLocked; }
   bool OnPrivateDesktop() override { return privateDesktop; }
+  std::int32_t InpModeLevel() override { return kiosk ? kLockKiosk : TPlatform::InpModeLevel(); }
+  std::int32_t DesktopLevel() override { return kiosk ? kLockKiosk : TPlatform::DesktopLevel(); }
   std::int32_t VersionWord() override { return versionWord; }
   std::int32_t MemSize() override { return memSize; }
   std::int32_t DriveType(const std::string&) override { return driveType; }
@@ -36,6 +38,7 @@ class FakePlatform : public TPlatform {
   int layoutSwitches = 0;
   bool inputLocked = true;
   bool privateDesktop = true;
+  bool kiosk = false;  // the kiosk session's lock-down holds
   std::int32_t versionWord = 0x00010006;
   std::int32_t memSize = 536870912;
   std::int32_t driveType = kDriveFixed;

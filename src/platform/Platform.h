@@ -18,6 +18,16 @@ enum TDriveType : std::int32_t {
   kDriveRamDisk = 6,
 };
 
+// The values of "InpMode" and "Desktop": no lock-down; the program's own
+// (keys grabbed from the desktop, forms on the backdrop "KEM"); the kiosk
+// login session's (the compositor passes no key to anything but the program,
+// and no other program can show a window).
+enum TLockLevel : std::int32_t {
+  kLockNone = 0,
+  kLockProgram = 1,
+  kLockKiosk = 2,
+};
+
 class TPlatform : public TClock {
  public:
   // The warning tone, 500 Hz for 50 ms; false when the system refused it.
@@ -36,6 +46,10 @@ class TPlatform : public TClock {
   // backdrop ("Desktop").
   virtual bool InputLocked() = 0;
   virtual bool OnPrivateDesktop() = 0;
+  // The values recorded as "InpMode" and "Desktop" (TLockLevel): the
+  // program's own lock-down by default, the kiosk session's where it holds.
+  virtual std::int32_t InpModeLevel() { return InputLocked() ? kLockProgram : kLockNone; }
+  virtual std::int32_t DesktopLevel() { return OnPrivateDesktop() ? kLockProgram : kLockNone; }
 
   // System facts recorded when a protocol is created.
   virtual std::int32_t VersionWord() = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "KioskSession.h"
 #include "SystemFacts.h"
 #include "X11Lock.h"
 
@@ -127,6 +128,14 @@ bool X11Platform::ActivateNextLayout() {
 
 bool X11Platform::InputLocked() { return lock_ != nullptr && lock_->KeyboardGrabbed(); }
 bool X11Platform::OnPrivateDesktop() { return lock_ != nullptr && lock_->BackdropUp(); }
+
+std::int32_t X11Platform::InpModeLevel() {
+  return kiosk_ != nullptr && kiosk_->KeysLocked() ? kLockKiosk : TPlatform::InpModeLevel();
+}
+
+std::int32_t X11Platform::DesktopLevel() {
+  return kiosk_ != nullptr && kiosk_->OnlyClient() ? kLockKiosk : TPlatform::DesktopLevel();
+}
 
 std::int32_t X11Platform::VersionWord() { return KernelVersionWord(); }
 std::int32_t X11Platform::MemSize() { return TotalMemSize(); }

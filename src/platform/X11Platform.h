@@ -4,13 +4,16 @@
 
 #include "Platform.h"
 
+class TKioskSession;
 class TX11Lock;
 
 class X11Platform : public TPlatform {
  public:
   // lock: the station's lock-down, whose state "InpMode" and "Desktop"
-  // report; without one neither holds.
-  explicit X11Platform(const TX11Lock* lock = nullptr) : lock_(lock) {}
+  // report; without one neither holds. kiosk: the kiosk login session's
+  // part, which raises them to TLockLevel's kLockKiosk where it holds.
+  explicit X11Platform(const TX11Lock* lock = nullptr, const TKioskSession* kiosk = nullptr)
+      : lock_(lock), kiosk_(kiosk) {}
 
   TLocalTime Now() const override { return clock_.Now(); }
   std::uint32_t Ticks() const override { return clock_.Ticks(); }
@@ -21,6 +24,8 @@ class X11Platform : public TPlatform {
   bool ActivateNextLayout() override;
   bool InputLocked() override;
   bool OnPrivateDesktop() override;
+  std::int32_t InpModeLevel() override;
+  std::int32_t DesktopLevel() override;
   std::int32_t VersionWord() override;
   std::int32_t MemSize() override;
   std::int32_t DriveType(const std::string& path) override;
@@ -28,6 +33,7 @@ class X11Platform : public TPlatform {
  private:
   TSystemClock clock_;
   const TX11Lock* lock_;
+  const TKioskSession* kiosk_;
 };
 
 // The layout name ("00000419") for an XKB layout ("ru"); "00000000" when the

@@ -86,6 +86,29 @@ TEST(Opening, NewSessionRecordsFactsAndTheBankCopy) {
   EXPECT_EQ(s.ReadInteger("Test", "FinScore", -1), 0);
 }
 
+TEST(Opening, NewSessionRecordsTheLockDownThatHolds) {
+  struct {
+    bool inputLocked, privateDesktop, kiosk;
+    int inpMode, desktop;
+  } cases[] = {
+      {false, false, false, 0, 0},
+      {true, true, false, 1, 1},
+      {true, false, false, 1, 0},
+      {false, false, true, 2, 2},  // the kiosk login session
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.inputLocked = c.inputLocked;
+    platform.privateDesktop = c.privateDesktop;
+    platform.kiosk = c.kiosk;
+    TMaster master(platform);
+    master.Bank = MakeSourceBank(0, 0);
+    RecordNewSession(master, platform);
+    EXPECT_EQ(master.Store.ReadInteger("Info", "InpMode", -1), c.inpMode);
+    EXPECT_EQ(master.Store.ReadInteger("Info", "Desktop", -1), c.desktop);
+  }
+}
+
 TEST(Opening, ApplicantCommentTurnsTheFinalScoreOn) {
   FakePlatform platform;
   TMaster master(platform);

@@ -1,0 +1,33 @@
+#include "KioskSession.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <string>
+
+#include "KioskFacts.h"
+
+namespace {
+
+// The path of the Wayland socket the program connected to, empty when unknown.
+std::string WaylandSocketPath() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') name = "wayland-0";
+  if (name[0] == '/') return name;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir == nullptr || *dir == '\0') return {};
+  return std::string(dir) + "/" + name;
+}
+
+}  // namespace
+
+TKioskSession::TKioskSession() {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  TCompositorFacts compositor;
+  if (!ReadCompositorFacts(getppid(), compositor) || !IsKioskCompositor(compositor)) return;
+  keysLocked_ = KioskKeysLocked(compositor);
+  const std::string socket = WaylandSocketPath();
+  const bool doorClosed = !socket.empty() && unlink(socket.c_str()) == 0;
+  onlyClient_ = doorClosed && KioskWithoutXServer(compositor);
+}
