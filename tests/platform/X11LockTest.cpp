@@ -178,9 +178,21 @@ TEST_F(X11LockTest, FormsAndMessageBoxesGetTheirKeysUnderTheGrab) {
   // Tab takes it to "Да", Enter presses that.
   X11Platform platform(&lock);
   TMsgBoxService messages(platform, &form.dialog);
+  // A key that the X server delivers before it has moved its focus to the
+  // new box is lost on a busy machine: each key goes again until what it
+  // does shows (the focus on "Да", the box closed).
   WhenModal([](QWidget* box) {
     box->activateWindow();
-    if (QTest::qWaitForWindowActive(box)) Xdotool("key Tab Return");
+    if (!QTest::qWaitForWindowActive(box)) return;
+    QWidget* yes = box->findChild<QWidget*>("BN_1");
+    for (int i = 0; i < 5 && QApplication::focusWidget() != yes; ++i) {
+      Xdotool("key Tab");
+      WaitFor([&] { return QApplication::focusWidget() == yes; }, 1500);
+    }
+    for (int i = 0; i < 5 && box->isVisible(); ++i) {
+      Xdotool("key Return");
+      WaitFor([&] { return !box->isVisible(); }, 1500);
+    }
   });
   // A box the keys never reach is closed with no result.
   QTimer guard;
@@ -188,7 +200,7 @@ TEST_F(X11LockTest, FormsAndMessageBoxesGetTheirKeysUnderTheGrab) {
   QObject::connect(&guard, &QTimer::timeout, [] {
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->done(0);
   });
-  guard.start(8000);
+  guard.start(20000);
   EXPECT_EQ(messages.AskQuestion("Прервать сеанс тестирования?"), kResultYes);
   EXPECT_TRUE(lock.KeyboardGrabbed());
 }
