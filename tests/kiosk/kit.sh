@@ -36,8 +36,19 @@ run_as() { "${as_user[@]}" env XDG_RUNTIME_DIR="$rt" "$@"; }
 # start_session LAUNCHER PLUGINS VAR=VALUE...: the login session as a display
 # manager starts it, with a clean environment, in the background.
 start_session() {
-  local launcher=$1 plugins=$2
+  local launcher=$1 plugins=$2 public=$tmp/public
   shift 2
+  # The session's user may not reach into the source or build tree (a clone
+  # in a private folder): the launcher and the test's plugins go as copies.
+  mkdir -p "$public"
+  if [[ "$launcher" != /usr/* ]]; then
+    cp "$launcher" "$public/zorkan-session"
+    launcher=$public/zorkan-session
+  fi
+  rm -rf "$public/plugins"
+  cp -r "$plugins" "$public/plugins"
+  plugins=$public/plugins
+  chmod -R a+rX "$public"
   "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$tmp/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$rt" \
     WLR_RENDERER=pixman QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS="zorkankeyfeed:$feed" \
     "$@" "$launcher" >"$session_log" 2>&1 &
