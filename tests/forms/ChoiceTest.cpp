@@ -1,7 +1,9 @@
 #include "forms/Choice.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -215,6 +217,7 @@ TEST_F(ChoiceTest, ExitClosesWithoutWritingAnything) {
   EXPECT_TRUE(std::filesystem::is_empty(workDir.Path()));
 }
 
+#ifndef _WIN32  // a file-size limit exists on Linux only
 // A first save that fails (the disk is full) must not leave the empty new
 // protocol behind: it would bar these numbers for good.
 TEST_F(ChoiceTest, FailedFirstSaveLeavesNoEmptyProtocol) {
@@ -235,3 +238,4 @@ TEST_F(ChoiceTest, FailedFirstSaveLeavesNoEmptyProtocol) {
   EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), "");
   EXPECT_EQ(master.Step, kStepRegistration);
 }
+#endif

@@ -1,9 +1,11 @@
 #include "storage/Protocol.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -131,6 +133,7 @@ TEST(Protocol, SaveIntoAMissingFolderFails) {
   EXPECT_FALSE(SaveProtocol(SampleStore(1), dir.File("no/such/001-001.p"), ProtocolKey));
 }
 
+#ifndef _WIN32  // a file-size limit exists on Linux only
 // A save that runs out of space (here: a file-size limit in a child process)
 // reports failure, keeps the old protocol whole and leaves no temporary file.
 TEST(Protocol, FailedSaveKeepsTheOldFileWhole) {
@@ -156,6 +159,7 @@ TEST(Protocol, FailedSaveKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FolderContent(dir.Path()), std::vector<std::string>{"005-017.p"});
 }
+#endif
 
 // A protocol of 65 KB that inflates to 64 MiB of empty lines: loading it took
 // two gigabytes of string objects. It is refused, with the store unchanged.

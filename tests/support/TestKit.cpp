@@ -1,10 +1,6 @@
 #include "TestKit.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,15 +8,9 @@
 
 #include "storage/Cp1251.h"
 
-TTempDir::TTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorkan-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  path_ = pattern;
-}
-
 TTempDir::~TTempDir() {
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(PathOf(path_), ec);
 }
 
 std::string BitmapFile(int width, int height, int bits, std::uint32_t compression,
@@ -91,14 +81,14 @@ TBank MakeSourceBank(int tasks, int variants) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   std::ostringstream buf;
   buf << in.rdbuf();
   return buf.str();
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -111,16 +101,4 @@ std::string Cp(std::string_view utf8) {
   std::string out;
   if (!Utf8ToCp1251(utf8, out)) ADD_FAILURE() << "not Windows-1251: " << utf8;
   return out;
-}
-
-bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const rlimit limit{megabytes << 20, megabytes << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
