@@ -6,6 +6,7 @@
 #include "FormFactory.h"
 #include "KemApplication.h"
 #include "Session.h"
+#include "platform/Platform.h"
 #include "ui/MsgBox.h"
 
 int RunProgram(TKemApplication& app, TPlatform& platform) {

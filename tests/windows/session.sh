@@ -14,7 +14,7 @@
 # the station's facts, which are listed.
 #
 # Screenshots go to $ZORKAN_WIN_SHOTS if set, else shots/windows in the source
-# tree. Prints PASS or FAIL per check; exits non-zero on any failure.
+# tree (a temporary folder, removed at the end, when CI=true). Prints PASS or FAIL per check; exits non-zero on any failure.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -30,7 +30,13 @@ export LC_ALL=C.UTF-8
 
 started=$SECONDS
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-win.XXXXXX")
-shots=${ZORKAN_WIN_SHOTS:-$source_root/shots/windows}
+if [[ -n "${ZORKAN_WIN_SHOTS:-}" ]]; then
+  shots=$ZORKAN_WIN_SHOTS
+elif [[ "${CI:-}" == "true" ]]; then
+  shots=$tmp/shots
+else
+  shots=$source_root/shots/windows
+fi
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 xvfb_pid="" wm_pid="" prog_pid=""
