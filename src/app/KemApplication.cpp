@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "Layouts.h"
-#include "ProgramError.h"
+#include "base/ProgramError.h"
 #include "ui/Messages.h"
 
 TKemApplication::TKemApplication(int& argc, char** argv) : QApplication(argc, argv) {

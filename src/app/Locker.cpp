@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-TLocker::TLocker(const QDBusConnection& bus)
-    : inhibitor_(bus), signals_([this](int signal) {
+TLocker::TLocker(TX11Guardian* guardian, const QDBusConnection& bus)
+    : x11_(guardian), inhibitor_(bus), signals_([this](int signal) {
         Release();
         TTermSignals::EndBy(signal);
       }) {}

@@ -9,8 +9,10 @@
 //   the session is left behind for the next user of the station.
 // What ends by itself with the process (the grab, the backdrop, the screen
 // saver's suspension, the inhibitor) needs nothing more; what persists in the
-// X server (the screen-saver timeout, the keymap's options) is put back at
-// release, which also runs when SIGTERM, SIGINT or SIGHUP arrives: in the
+// X server (the screen-saver timeout, the server's own keys) is changed by
+// the guardian process, which puts it back at release or, however the
+// program ended (killed, crashed), as soon as it is gone. Release also runs
+// when SIGTERM, SIGINT or SIGHUP arrives: in the
 // event loop that is running then, the inner modal loop of a form included,
 // after which the process ends by that signal. The forms are not unwound
 // first: their answers would be made up, and the protocol already holds the
@@ -18,12 +20,15 @@
 
 #include "platform/ShutdownInhibitor.h"
 #include "platform/TermSignals.h"
+#include "platform/X11Guardian.h"
 #include "platform/X11Lock.h"
 
 class TLocker {
  public:
-  // Takes the lock; the inhibitor is asked for on bus.
-  explicit TLocker(const QDBusConnection& bus = QDBusConnection::systemBus());
+  // Takes the lock, with the X server's lasting settings in the care of
+  // guardian when there is one; the inhibitor is asked for on bus.
+  explicit TLocker(TX11Guardian* guardian = nullptr,
+                   const QDBusConnection& bus = QDBusConnection::systemBus());
   ~TLocker();
   TLocker(const TLocker&) = delete;
   TLocker& operator=(const TLocker&) = delete;

@@ -1,6 +1,6 @@
 #include "Master.h"
 
-#include "ProgramError.h"
+#include "base/ProgramError.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "storage/Banker.h"
 #include "storage/Header.h"
 

@@ -1,6 +1,7 @@
 #include "Opening.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -11,14 +12,23 @@
 
 namespace {
 
+bool IsRegularFile(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  return ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Regular files of folder (or what a link there leads to) whose names end
+// in ending, capitals aside; folders and devices of such names are no files.
 std::vector<std::string> ListWithEnding(const std::string& folder, const std::string& ending) {
   std::vector<std::string> names;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  const std::string path = folder.empty() ? "." : folder;
+  DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() > ending.size() &&
-        SameText(std::string_view(name).substr(name.size() - ending.size()), ending))
+        SameText(std::string_view(name).substr(name.size() - ending.size()), ending) &&
+        IsRegularFile(path, name))
       names.push_back(name);
   }
   closedir(dir);
@@ -40,11 +50,11 @@ std::string Prefix(const TMaster& m) { return "Обнаружен одноимё
 
 }  // namespace
 
-std::vector<std::string> ListTestNames(const std::string& folder) {
-  std::vector<std::string> names = ListWithEnding(folder, ".tst");
-  for (std::string& name : names) name.resize(name.size() - 4);
-  return names;
+std::vector<std::string> ListTestFiles(const std::string& folder) {
+  return ListWithEnding(folder, ".tst");
 }
+
+std::string TestName(const std::string& file) { return file.substr(0, file.size() - 4); }
 
 std::vector<std::string> ListProtocolNames(const std::string& folder) {
   return ListWithEnding(folder, ".p");

@@ -10,10 +10,14 @@
 #include "Master.h"
 #include "platform/Platform.h"
 
-// Names (without ".tst") of the test bank files in folder, unsorted.
-std::vector<std::string> ListTestNames(const std::string& folder);
+// File names of the test banks in folder, unsorted: regular files ending
+// in ".tst" in any case ("b.TST"), each as it stands in the folder.
+std::vector<std::string> ListTestFiles(const std::string& folder);
 
-// Names of the files in folder that end in ".p".
+// The name a bank's file name is listed by: without its four-letter ending.
+std::string TestName(const std::string& file);
+
+// Names of the regular files in folder that end in ".p".
 std::vector<std::string> ListProtocolNames(const std::string& folder);
 
 struct TProposal {

@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include "ProgramError.h"
+#include "base/ProgramError.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "Master.h"
 
 class TSessionForms {

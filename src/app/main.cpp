@@ -7,11 +7,14 @@
 #include "ui/Style.h"
 
 int main(int argc, char** argv) {
+  // Forked while the process has one thread, before the application object
+  // starts its own; it outlives the locker below.
+  TX11Guardian guardian;
   TKemApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
   // Before the first window and released after the last, on every way out:
   // the locker outlives everything below it.
-  TLocker locker;
+  TLocker locker(&guardian);
   X11Platform platform(&locker.X11());
   TBlockedClickFilter blockedClicks(platform);
   app.installNativeEventFilter(&blockedClicks);

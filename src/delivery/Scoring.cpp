@@ -34,9 +34,14 @@ std::int64_t TaskWorth(const TTask& task, const TQues* ques) {
   return 0;
 }
 
-TMaximum MaximumPoints(const TBank& bank, const TParticipant& p, std::int32_t position) {
+namespace {
+
+// Runs over the participant's order of tasks, calling reached(i, maxb) at
+// each position i with the points obtainable in positions 1 to i, each
+// task's variant chosen as if every earlier task had been answered right.
+template <typename Reached>
+void ForEachObtainable(const TBank& bank, const TParticipant& p, Reached reached) {
   std::int64_t maxb = 0;
-  std::int64_t topb = 0;
   std::int32_t t = 0;
   std::int32_t v = 0;  // carried on to tasks of an unknown Choice
   const auto tasks = static_cast<std::int32_t>(bank.Tasks.size());
@@ -51,9 +56,27 @@ TMaximum MaximumPoints(const TBank& bank, const TParticipant& p, std::int32_t po
       // A carried number that is no variant of this task adds nothing.
       maxb += TaskWorth(task, VariantOf(task, v));
     }
-    if (i == position) topb = maxb;
+    reached(i, maxb);
   }
+}
+
+}  // namespace
+
+TMaximum MaximumPoints(const TBank& bank, const TParticipant& p, std::int32_t position) {
+  std::int64_t maxb = 0;
+  std::int64_t topb = 0;
+  ForEachObtainable(bank, p, [&](std::int32_t i, std::int64_t sum) {
+    maxb = sum;
+    if (i == position) topb = sum;
+  });
   return {Saturate(topb), Saturate(maxb)};
+}
+
+std::vector<std::int32_t> ObtainableByPosition(const TBank& bank, const TParticipant& p) {
+  std::vector<std::int32_t> sums;
+  sums.reserve(static_cast<std::size_t>(std::max(bank.Counter, 0)));
+  ForEachObtainable(bank, p, [&](std::int32_t, std::int64_t sum) { sums.push_back(Saturate(sum)); });
+  return sums;
 }
 
 bool ConvertsToFinalScore(std::string_view comment) {
@@ -68,6 +91,13 @@ bool ConvertsToFinalScore(std::string_view comment) {
 TScore EvaluateTask(const TBank& bank, const TParticipant& p, std::int32_t position,
                     const TTask& task, const TQues& ques, std::string_view response,
                     const TTotals& before) {
+  return ScoreTask(bank, p, position, task, ques, response, before,
+                   MaximumPoints(bank, p, position));
+}
+
+TScore ScoreTask(const TBank& bank, const TParticipant& p, std::int32_t position,
+                 const TTask& task, const TQues& ques, std::string_view response,
+                 const TTotals& before, const TMaximum& maximum) {
   TScore s;
   s.Comp = AnswerMatches(ques.Answer, response) ? 1 : 0;
   std::int64_t mark = s.Comp;
@@ -78,9 +108,8 @@ TScore EvaluateTask(const TBank& bank, const TParticipant& p, std::int32_t posit
   }
   s.Mark = Saturate(mark);
   s.OurB = Saturate(ourb);
-  const TMaximum m = MaximumPoints(bank, p, position);
-  s.TopB = m.TopB;
-  s.MaxB = m.MaxB;
+  s.TopB = maximum.TopB;
+  s.MaxB = maximum.MaxB;
   s.Ball = s.MaxB > 0 ? MulDiv(100, s.OurB, s.MaxB) : 0;
   if (bank.Counter > 0 && ConvertsToFinalScore(bank.Comment)) {
     const std::int32_t g = MulDiv(100, s.Mark, bank.Counter);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "TaskOrder.h"
 #include "storage/Banker.h"
@@ -22,6 +23,11 @@ struct TMaximum {
   std::int32_t MaxB = 0;
 };
 TMaximum MaximumPoints(const TBank& bank, const TParticipant& p, std::int32_t position);
+
+// The same for every position at once: element i − 1 is the TopB of position
+// i (1..Counter), so the last is the MaxB. One pass over the order, for
+// readers of whole protocols that need every position's figure.
+std::vector<std::int32_t> ObtainableByPosition(const TBank& bank, const TParticipant& p);
 
 // Whether the bank's comment asks for the final score of school leavers
 // ("11 кл. (абитур.)", Windows-1251 bytes, case-sensitive).
@@ -50,3 +56,9 @@ struct TScore {
 TScore EvaluateTask(const TBank& bank, const TParticipant& p, std::int32_t position,
                     const TTask& task, const TQues& ques, std::string_view response,
                     const TTotals& before);
+
+// The same with the points obtainable (TopB and MaxB of position) already
+// known, as MaximumPoints gives them.
+TScore ScoreTask(const TBank& bank, const TParticipant& p, std::int32_t position,
+                 const TTask& task, const TQues& ques, std::string_view response,
+                 const TTotals& before, const TMaximum& maximum);

@@ -57,3 +57,13 @@ std::int32_t NextTask(const TParticipant& p, std::int32_t count, std::int32_t pr
 std::int32_t ShownTask(const TBank& bank, const TParticipant& p, std::int32_t position) {
   return bank.Exchange != 0 ? TaskForPosition(p, bank.Counter, position) : position;
 }
+
+std::vector<std::int32_t> ShownTasks(const TBank& bank, const TParticipant& p) {
+  std::vector<std::int32_t> tasks;
+  tasks.reserve(static_cast<std::size_t>(bank.Counter > 0 ? bank.Counter : 0));
+  for (std::int32_t k = 1; k <= bank.Counter; ++k)
+    tasks.push_back(bank.Exchange == 0 ? k
+                    : k == 1           ? TaskForPosition(p, bank.Counter, 1)
+                                       : NextTask(p, bank.Counter, tasks.back()));
+  return tasks;
+}

@@ -5,6 +5,7 @@
 // gets it again.
 
 #include <cstdint>
+#include <vector>
 
 #include "storage/Banker.h"
 
@@ -28,3 +29,7 @@ std::int32_t NextTask(const TParticipant& p, std::int32_t count, std::int32_t pr
 // The bank number of the task shown at position: the participant's own order
 // when the bank's Exchange is not 0, bank order otherwise.
 std::int32_t ShownTask(const TBank& bank, const TParticipant& p, std::int32_t position);
+
+// ShownTask of every position 1..Counter (element k − 1 for position k), in
+// one pass of the order, for readers of whole protocols.
+std::vector<std::int32_t> ShownTasks(const TBank& bank, const TParticipant& p);

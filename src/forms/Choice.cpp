@@ -8,8 +8,9 @@
 #include <cstdio>
 
 #include "app/Opening.h"
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "storage/Catalogue.h"
+#include "storage/FileIo.h"
 #include "storage/Header.h"
 #include "storage/Protocol.h"
 #include "ui/KeyFilter.h"
@@ -20,7 +21,9 @@ namespace {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString FromLocal(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+QString FromLocal(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
 
 }  // namespace
 
@@ -38,8 +41,8 @@ TFM_Choice::TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform
 void TFM_Choice::BuildLayout() {
   setWindowTitle(QString::fromUtf8("Сеанс"));
   SetClientSize(310, 183);
-  auto* panel = new TPanel(this, QRect(9, 9, 292, 130), TPanel::Bevel::Raised,
-                           TPanel::Bevel::None, "PL_User");
+  auto* panel = new TPanel(this, QRect(9, 9, 292, 130), TPanel::Bevel::Raised, TPanel::Bevel::None,
+                           "PL_User");
   AddLabel(panel, "ST_Test", QString::fromUtf8("Тест"), QRect(11, 15, 60, 13), kNavy);
   CB_Test = AddList(panel, "CB_Test", QRect(76, 12, 205, 19), {});
   AddLabel(panel, "ST_Pass", QString::fromUtf8("Пароль"), QRect(11, 44, 60, 13), kNavy);
@@ -60,13 +63,17 @@ void TFM_Choice::BuildLayout() {
 }
 
 void TFM_Choice::FillTestList() {
-  QStringList names;
-  for (const std::string& name : ListTestNames(LocalPath(programDir_))) names << FromLocal(name);
+  // Each entry shows the name without its ending and keeps the file's own
+  // name, whatever the ending's capitals, to open it by.
+  QList<QPair<QString, QString>> tests;
+  for (const std::string& file : ListTestFiles(LocalPath(programDir_)))
+    tests.append({FromLocal(TestName(file)), FromLocal(file)});
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), collator);
-  CB_Test->addItems(names);
-  CB_Test->setCurrentIndex(names.size() == 1 ? 0 : -1);
+  std::sort(tests.begin(), tests.end(),
+            [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+  for (const auto& [name, file] : tests) CB_Test->addItem(name, file);
+  CB_Test->setCurrentIndex(tests.size() == 1 ? 0 : -1);
 }
 
 void TFM_Choice::ProposeNumbers() {
@@ -77,7 +84,7 @@ void TFM_Choice::ProposeNumbers() {
 
 void TFM_Choice::LoadBank() {
   if (CB_Test->currentIndex() < 0) Fail(CB_Test, QString::fromUtf8("Необходимо выбрать тест."));
-  master_.BankFile = LocalPath(programDir_ + "/" + CB_Test->currentText() + ".tst");
+  master_.BankFile = LocalPath(programDir_ + "/" + CB_Test->currentData().toString());
   std::int32_t password = 0;
   if (!TryParseInteger(ET_Pass->text().toStdString(), password)) password = 0;
   if (!master_.Bank.Load(master_.BankFile, password))
@@ -93,8 +100,7 @@ bool TFM_Choice::CreateProtocolFile() {
 }
 
 void TFM_Choice::ResumeSession() {
-  if (!master_.LoadProtocol())
-    throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
+  if (!master_.LoadProtocol()) throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
   const std::string mismatch = CheckResumption(master_);
   if (!mismatch.empty()) throw EProgramError(mismatch);
 }
@@ -113,12 +119,13 @@ void TFM_Choice::BN_AcceptClick() {
       return;
   }
   try {
-    master_.LogStep(kStepOver, master_.Store.ReadInteger(sec::kInfo, key::kStep,
-                                                          kStepRegistration));
+    master_.LogStep(kStepOver,
+                    master_.Store.ReadInteger(sec::kInfo, key::kStep, kStepRegistration));
   } catch (const EProgramError&) {
-    // The empty file made above would bar these numbers for good: it holds
-    // nothing yet, so it goes, and the next attempt starts anew.
-    if (created) std::remove(master_.ProtFile.c_str());
+    // The empty file made above would bar these numbers for good: while it
+    // holds nothing it goes, and the next attempt starts anew. One that got
+    // its content is a protocol and stays.
+    if (created) RemoveIfEmpty(master_.ProtFile);
     throw;
   }
   SetModalResult(1);

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <future>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
+#include "delivery/Position.h"
 #include "delivery/Scoring.h"
 #include "delivery/SessionClock.h"
-#include "delivery/TaskOrder.h"
-#include "delivery/Variants.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "ui/Picture.h"
@@ -157,6 +156,14 @@ void TFM_Leader::BuildLayout() {
   IM_Task->setAlignment(Qt::AlignCenter);
   IM_Task->setBackgroundRole(QPalette::Base);
   SX_Task->setWidget(IM_Task);
+  // The picture never takes the keyboard, by Tab, a click or the wheel: the
+  // answer control keeps it, and the picture scrolls by Alt with the paging
+  // keys (or the mouse on its scroll bars).
+  for (QWidget* w : {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
+                     static_cast<QWidget*>(SX_Task->verticalScrollBar()),
+                     static_cast<QWidget*>(SX_Task->horizontalScrollBar()),
+                     static_cast<QWidget*>(IM_Task)})
+    w->setFocusPolicy(Qt::NoFocus);
   PL_Hint = new TPanel(this, QRect(), TPanel::Bevel::None, TPanel::Bevel::None, "PL_Hint");
   SetColor(PL_Hint, kBlack);
   PL_Hint->SetCaption(QString::fromUtf8(kBanner));
@@ -215,15 +222,29 @@ void TFM_Leader::changeEvent(QEvent* event) {
   QTimer::singleShot(0, this, &TFM_Leader::ToggleFullScreen);
 }
 
+void TFM_Leader::moveEvent(QMoveEvent* event) {
+  TModalForm::moveEvent(event);
+  // A full-screen window stays where it is: a window manager's move (a drag
+  // of the caption) is put back at once.
+  if (!fullScreen_) return;
+  QTimer::singleShot(0, this, [this] {
+    const QRect screen = this->screen()->geometry();
+    if (fullScreen_ && geometry() != screen) setGeometry(screen);
+  });
+}
+
 void TFM_Leader::ToggleFullScreen() {
   if (!fullScreen_) {
     if (!normalRect_.isValid()) normalRect_ = geometry();
     const QRect screen = this->screen()->geometry();
-    setMinimumSize(screen.size());
+    // Fixed at the screen's size, so that the window manager offers no
+    // resizing; moves are undone in moveEvent.
+    setFixedSize(screen.size());
     setGeometry(screen);
     fullScreen_ = true;
     return;
   }
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setMinimumSize(632, 397);
   setGeometry(normalRect_);
   fullScreen_ = false;
@@ -248,8 +269,11 @@ void TFM_Leader::OptionsClicked() { WriteResponse(CheckedDigits(RB_Ans)); }
 void TFM_Leader::BoxesClicked() { WriteResponse(CheckedDigits(CB_Ans)); }
 
 bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
+  // Every character counts, control characters too (Enter, Backspace,
+  // Ctrl+letters); Tab stays the focus key and Alt combinations are no
+  // characters.
   const QString text = key->text();
-  if (text.size() != 1 || !text[0].isPrint()) return false;
+  if (text.size() != 1 || text == "\t" || (key->modifiers() & Qt::AltModifier)) return false;
   const bool radio = qobject_cast<QRadioButton*>(watched) != nullptr;
   const int j = text[0].unicode() - '0';
   QAbstractButton* option = nullptr;
@@ -280,14 +304,18 @@ bool TFM_Leader::eventFilter(QObject* watched, QEvent* event) {
 
 void TFM_Leader::ShowHintOf(QWidget* widget, bool entered) {
   // The options inherit their panel's hint.
-  QWidget* owner = widget->parentWidget() == RB_Answ || widget->parentWidget() == CB_Answ
-                       ? widget->parentWidget()
-                       : widget;
+  QWidget* panel = widget->parentWidget();
+  const bool option = panel == RB_Answ || panel == CB_Answ;
+  QWidget* owner = option ? panel : widget;
   const char* hint = owner == RB_Answ ? kHintOptions
                      : owner == CB_Answ ? kHintBoxes
                      : owner == ET_Answ ? kHintFree
                                         : nullptr;
-  if (hint != nullptr) SetHint(entered ? QString::fromUtf8(hint) : QString());
+  if (hint == nullptr) return;
+  // Leaving an option for the panel round it gives no new Enter: the pointer
+  // is still over the panel, whose hint stays.
+  const bool stillOver = entered || (option && panel->underMouse());
+  SetHint(stillOver ? QString::fromUtf8(hint) : QString());
 }
 
 bool TFM_Leader::ScrollKey(QKeyEvent* key) {
@@ -346,16 +374,14 @@ void TFM_Leader::Evaluate(std::int32_t k) {
   if (master_.Task == nullptr || master_.Ques == nullptr) return;
   TMemFile& s = master_.Store;
   const std::string section = ClipSection(k);
-  const std::string before = ClipSection(k - 1);
-  const TScore score = EvaluateTask(
-      master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
-      s.ReadString(section, key::kResp, ""),
-      TTotals{s.ReadInteger(before, key::kMark, 0), s.ReadInteger(before, "OurB", 0)});
-  s.WriteInteger(section, "Comp", score.Comp);
+  const TScore score =
+      EvaluateTask(master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
+                   s.ReadString(section, key::kResp, ""), ReadPositionBefore(s, k).Totals);
+  s.WriteInteger(section, key::kComp, score.Comp);
   s.WriteInteger(section, key::kMark, score.Mark);
-  s.WriteInteger(section, "OurB", score.OurB);
-  s.WriteInteger(section, "TopB", score.TopB);
-  s.WriteInteger(section, "MaxB", score.MaxB);
+  s.WriteInteger(section, key::kOurB, score.OurB);
+  s.WriteInteger(section, key::kTopB, score.TopB);
+  s.WriteInteger(section, key::kMaxB, score.MaxB);
   s.WriteInteger(section, key::kBall, score.Ball);
 }
 
@@ -437,13 +463,11 @@ TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
   const std::string* director = &master_.Bank.Director;
   std::string block;
   if (k > 0) {
-    const TMemFile& s = master_.Store;
-    const std::string before = ClipSection(k - 1);
-    const TParticipant p = Participant(master_);
-    next.Task = ShownTask(master_.Bank, p, k);
+    const TShown shown =
+        ShownAt(master_.Bank, Participant(master_), k, ReadPositionBefore(master_.Store, k));
+    next.Task = shown.Task;
+    next.Ques = shown.Ques;
     TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(next.Task - 1));
-    next.Ques = ShownVariant(p, next.Task, task, k, s.ReadInteger(before, key::kQues, 0),
-                             s.ReadInteger(before, key::kMark, 0));
     TQues& q = task.Variants.at(static_cast<std::size_t>(next.Ques - 1));
     // Only one picture is held at a time, and no variant keeps its block.
     next.Read = master_.Bank.ReadPicture(master_.BankFile, q);

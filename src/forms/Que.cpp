@@ -36,7 +36,8 @@ TQueForm::TQueForm(TMaster& master, TMessages& messages, const TPage& page, QWid
     AddList(panel, list.constData(), QRect(page.ListLeft, item.Top, 255, 19), item.Answers, 4);
     AddItemText(text.constData(), QString::fromUtf8(item.Text), item.Top + 3);
   }
-  AddSessionRow(page.Panel.bottom() + 9, page.Client.width() - 169);
+  // Ten pixels below the panel (QRect::bottom() is the last row inside it).
+  AddSessionRow(page.Panel.y() + page.Panel.height() + 10, page.Client.width() - 169);
   panel->findChild<QComboBox*>(QString::asprintf("CB_%.3d", page.Items.front().Number))
       ->setFocus();
 }

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "delivery/Figure.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
@@ -98,9 +98,6 @@ QPlainTextEdit* TResultPage::AddMemo(QWidget* panel, const char* name, const QRe
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setContextMenuPolicy(Qt::NoContextMenu);
   memo->document()->setDocumentMargin(1);
-  // A tab stop every digit's width: a hidden leading zero keeps exactly its
-  // place, so the figures stand in columns.
-  memo->setTabStopDistance(QFontMetricsF(memo->font()).horizontalAdvance('0'));
   return memo;
 }
 
@@ -144,14 +141,21 @@ void TResultPage::BuildInform() {
 }
 
 void TResultPage::KeepMemoClean() {
-  // Whatever reaches the memo (typed or pasted) keeps to 240 characters of
-  // the code page, without control characters other than line breaks.
+  // Whatever reaches the memo (typed or pasted) keeps to 240 bytes as
+  // stored (a line break is stored as the two bytes CR LF), characters of
+  // the code page without control characters other than line breaks.
   const QString text = MO_Info->toPlainText();
   QString clean;
+  int stored = 0;
   for (const QChar ch : text) {
     std::string byte;
-    const bool allowed = ch == '\n' || (ch.isPrint() && Utf8ToCp1251(QString(ch).toStdString(), byte));
-    if (allowed && clean.size() < kInfoLimit) clean += ch;
+    const bool allowed =
+        ch == '\n' || (ch.isPrint() && Utf8ToCp1251(QString(ch).toStdString(), byte));
+    const int size = ch == '\n' ? 2 : 1;
+    if (allowed && stored + size <= kInfoLimit) {
+      clean += ch;
+      stored += size;
+    }
   }
   if (clean == text) return;
   const QSignalBlocker quiet(MO_Info);
@@ -163,16 +167,24 @@ void TResultPage::KeepMemoClean() {
   messages_.ErrorBeep();
 }
 
-void TResultPage::ReadProtocol() {
-  // A face for the figures: use "Microsoft Sans Serif" where the system has it.
-  if (QFontDatabase::families().contains("Microsoft Sans Serif"))
-    for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) {
+void TResultPage::ChooseValueFace() {
+  // A face for the values: "Microsoft Sans Serif" where the system has it.
+  const bool face = QFontDatabase::families().contains("Microsoft Sans Serif");
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) {
+    if (face) {
       QFont font = memo->font();
       font.setFamilies({"Microsoft Sans Serif"});
       memo->setFont(font);
     }
-  if (!master_.LoadProtocol())
-    throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
+    // A tab stop every digit's width of the face now set: a hidden leading
+    // zero keeps exactly its place, so the figures stand in columns.
+    memo->setTabStopDistance(QFontMetricsF(memo->font()).horizontalAdvance('0'));
+  }
+}
+
+void TResultPage::ReadProtocol() {
+  ChooseValueFace();
+  if (!master_.LoadProtocol()) throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
   const TMemFile& s = master_.Store;
   const TResultFacts f = ReadResultFacts(s);
   TBank& b = master_.Bank;
@@ -224,7 +236,8 @@ void TResultPage::BN_ExitClick() {
     master_.Store.WriteInteger(sec::kResult, key::kVisa, CB_Visa->currentIndex());
     master_.Store.WriteString(sec::kResult, key::kInfo, ToStored(MO_Info->toPlainText()));
     if (!master_.SaveProtocol())
-      messages_.ShowError(QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
+      messages_.ShowError(
+          QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
   }
   if (messages_.AskQuestion(QString::fromUtf8("Закончить работу?")) == kResultYes)
     SetModalResult(2);

@@ -28,6 +28,7 @@ class TResultPage : public TModalForm {
   void BuildResult();
   void BuildInform();
   QPlainTextEdit* AddMemo(QWidget* panel, const char* name, const QRect& geometry);
+  void ChooseValueFace();
   void ReadProtocol();
   void ShowFigures(const TResultFacts& f);
   void KeepMemoClean();

@@ -1,6 +1,6 @@
 #include "StepForm.h"
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "ui/Style.h"
 
 QString SessionCaption(int host, int user) {

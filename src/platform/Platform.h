@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 // Drive type codes recorded in the protocol ("TestDev", "ProtDev").
 enum TDriveType : std::int32_t {

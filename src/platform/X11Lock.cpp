@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "X11Guardian.h"
+#include "X11Station.h"
+
 // Xlib's macros clash with Qt names: include it after Qt, here only.
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/XKBstr.h>
 #include <X11/extensions/scrnsaver.h>
 
 namespace {
@@ -29,79 +29,13 @@ constexpr int kGrabCheckMs = 1000;
 // Stacking changes are looked at once per this interval at most, so that a
 // client that keeps raising itself cannot drive a raise loop.
 constexpr int kStackCheckMs = 100;
+// The focus is looked at this long after the program lost it, so that a
+// change between the program's own windows is over.
+constexpr int kFocusCheckMs = 150;
 
 Display* AppDisplay() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
-}
-
-std::string AtomName(Display* dpy, Atom atom) {
-  if (atom == 0) return {};
-  char* name = XGetAtomName(dpy, atom);
-  if (name == nullptr) return {};
-  std::string result(name);
-  XFree(name);
-  return result;
-}
-
-// The raw bytes of the root window's _XKB_RULES_NAMES: rules, model, layout,
-// variant and options, each ended by a NUL.
-bool ReadRulesNames(Display* dpy, std::string& raw) {
-  const Atom prop = XInternAtom(dpy, "_XKB_RULES_NAMES", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), prop, 0, 4096, False, XA_STRING, &type,
-                         &format, &count, &after, &data) != Success)
-    return false;
-  const bool found = data != nullptr && type == XA_STRING && format == 8;
-  if (found) raw.assign(reinterpret_cast<const char*>(data), count);
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-void WriteRulesNames(Display* dpy, const std::string& raw) {
-  const Atom prop = XInternAtom(dpy, "_XKB_RULES_NAMES", False);
-  XChangeProperty(dpy, DefaultRootWindow(dpy), prop, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
-}
-
-std::vector<std::string> SplitNul(const std::string& raw) {
-  std::vector<std::string> fields;
-  std::string field;
-  for (const char c : raw) {
-    if (c == '\0') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  if (!field.empty()) fields.push_back(field);
-  return fields;
-}
-
-// Compiles the keymap of these components in the server and makes it the
-// core keyboard's, as the keyboard configuration tools do.
-bool LoadKeymap(Display* dpy, std::string keycodes, std::string types, std::string compat,
-                std::string symbols, std::string geometry) {
-  XkbComponentNamesRec names{};
-  names.keycodes = keycodes.data();
-  names.types = types.data();
-  names.compat = compat.data();
-  names.symbols = symbols.data();
-  names.geometry = geometry.empty() ? nullptr : geometry.data();
-  XkbDescPtr loaded = XkbGetKeyboardByName(dpy, XkbUseCoreKbd, &names, XkbGBN_AllComponentsMask,
-                                           XkbGBN_AllComponentsMask & ~XkbGBN_GeometryMask, True);
-  if (loaded == nullptr) return false;
-  XkbFreeKeyboard(loaded, XkbAllComponentsMask, True);
-  return true;
-}
-
-int LockedGroup(Display* dpy) {
-  XkbStateRec state{};
-  return XkbGetState(dpy, XkbUseCoreKbd, &state) == Success ? state.locked_group : 0;
 }
 
 // The child of the root window that holds window (itself, or a window
@@ -121,25 +55,18 @@ Window TopLevelOf(Display* dpy, Window window) {
 
 }  // namespace
 
-std::string WithXkbOption(const std::string& options, const std::string& option) {
-  std::size_t start = 0;
-  while (start <= options.size()) {
-    std::size_t end = options.find(',', start);
-    if (end == std::string::npos) end = options.size();
-    if (options.compare(start, end - start, option) == 0) return options;
-    start = end + 1;
-  }
-  return options.empty() ? option : options + "," + option;
-}
-
-TX11Lock::TX11Lock() {
+TX11Lock::TX11Lock(TX11Guardian* guardian) : guardian_(guardian) {
   dpy_ = AppDisplay();
   if (dpy_ == nullptr) return;
   int opcode = 0, event = 0, error = 0;
   compositor_ = XQueryExtension(dpy_, "XWAYLAND", &opcode, &event, &error);
 
-  SuspendSaver();
-  SwitchOffServerKeys();
+  if (XScreenSaverQueryExtension(dpy_, &event, &error)) {
+    XScreenSaverSuspend(dpy_, True);
+    saverSuspended_ = true;
+  }
+  ChangeStation();
+  XResetScreenSaver(dpy_);
   RaiseBackdrop();
 
   qApp->installNativeEventFilter(this);
@@ -147,6 +74,16 @@ TX11Lock::TX11Lock() {
   stackTimer_.setInterval(kStackCheckMs);
   connect(&stackTimer_, &QTimer::timeout, this, &TX11Lock::KeepOver);
   connect(&grabTimer_, &QTimer::timeout, this, &TX11Lock::Grab);
+  focusTimer_.setSingleShot(true);
+  focusTimer_.setInterval(kFocusCheckMs);
+  connect(&focusTimer_, &QTimer::timeout, this, &TX11Lock::KeepFocus);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (window != nullptr) {
+      focused_ = window;
+    } else if (!focusTimer_.isActive()) {
+      focusTimer_.start();
+    }
+  });
   Grab();
 }
 
@@ -155,12 +92,15 @@ TX11Lock::~TX11Lock() { Release(); }
 void TX11Lock::Release() {
   if (dpy_ == nullptr) return;
   qApp->removeNativeEventFilter(this);
+  disconnect(qGuiApp, &QGuiApplication::focusWindowChanged, this, nullptr);
   grabTimer_.stop();
   stackTimer_.stop();
+  focusTimer_.stop();
   if (grabbed_) XUngrabKeyboard(dpy_, CurrentTime);
   grabbed_ = false;
-  RestoreServerKeys();
-  RestoreSaver();
+  if (saverSuspended_) XScreenSaverSuspend(dpy_, False);
+  saverSuspended_ = false;
+  RestoreStation();
   const Window root = DefaultRootWindow(dpy_);
   if (backdrop_ != 0) {
     XWindowAttributes now{};
@@ -307,74 +247,38 @@ void TX11Lock::Grab() {
   grabTimer_.start(grabbed_ ? kGrabCheckMs : kGrabRetryMs);
 }
 
-void TX11Lock::SuspendSaver() {
-  XGetScreenSaver(dpy_, &saverTimeout_, &saverInterval_, &saverBlanking_, &saverExposures_);
-  saverSaved_ = true;
-  XSetScreenSaver(dpy_, 0, saverInterval_, saverBlanking_, saverExposures_);
-  int event = 0, error = 0;
-  if (XScreenSaverQueryExtension(dpy_, &event, &error)) {
-    XScreenSaverSuspend(dpy_, True);
-    saverSuspended_ = true;
-  }
-  XResetScreenSaver(dpy_);
-}
-
-void TX11Lock::RestoreSaver() {
-  if (saverSuspended_) XScreenSaverSuspend(dpy_, False);
-  saverSuspended_ = false;
-  if (saverSaved_)
-    XSetScreenSaver(dpy_, saverTimeout_, saverInterval_, saverBlanking_, saverExposures_);
-  saverSaved_ = false;
-}
-
-void TX11Lock::SwitchOffServerKeys() {
-  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-  if (!XkbQueryExtension(dpy_, &opcode, &event, &error, &major, &minor)) return;
-
-  hadRulesNames_ = ReadRulesNames(dpy_, rulesNames_);
-  std::vector<std::string> rules = SplitNul(rulesNames_);
-  rules.resize(5);
-  const std::string options = WithXkbOption(rules[4], kNoServerKeysOption);
-  if (hadRulesNames_ && options == rules[4]) return;  // already off
-
-  XkbDescPtr xkb = XkbAllocKeyboard();
-  if (xkb == nullptr) return;
-  const unsigned which = XkbKeycodesNameMask | XkbTypesNameMask | XkbCompatNameMask |
-                         XkbSymbolsNameMask | XkbGeometryNameMask;
-  if (XkbGetNames(dpy_, which, xkb) == Success && xkb->names != nullptr) {
-    keycodes_ = AtomName(dpy_, xkb->names->keycodes);
-    types_ = AtomName(dpy_, xkb->names->types);
-    compat_ = AtomName(dpy_, xkb->names->compat);
-    symbols_ = AtomName(dpy_, xkb->names->symbols);
-    geometry_ = AtomName(dpy_, xkb->names->geometry);
-  }
-  XkbFreeKeyboard(xkb, 0, True);
-  // A keymap that was not built from named components cannot be rebuilt
-  // with one more; it stays as it is.
-  if (keycodes_.empty() || types_.empty() || compat_.empty() || symbols_.empty()) return;
-  if (symbols_.find(kNoServerKeysSymbols + 1) != std::string::npos) return;
-
-  const int group = LockedGroup(dpy_);
-  if (!LoadKeymap(dpy_, keycodes_, types_, compat_, symbols_ + kNoServerKeysSymbols, geometry_))
+void TX11Lock::KeepFocus() {
+  if (dpy_ == nullptr || QGuiApplication::focusWindow() != nullptr ||
+      QApplication::activePopupWidget() != nullptr)
     return;
-  XkbLockGroup(dpy_, XkbUseCoreKbd, static_cast<unsigned>(group));
-  keysChanged_ = true;
-  if (hadRulesNames_) {
-    rules[4] = options;
-    std::string raw;
-    for (const std::string& field : rules) raw += field + '\0';
-    WriteRulesNames(dpy_, raw);
-  }
-  XSync(dpy_, False);
+  QWindow* target = QGuiApplication::modalWindow();
+  if (target == nullptr) target = focused_;
+  if (target == nullptr || !target->isVisible() || target->handle() == nullptr) return;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  const Window top = TopLevelOf(dpy_, target->winId());
+  if (focus > PointerRoot && TopLevelOf(dpy_, focus) == top) return;
+  // Asked through the window manager, so that it shows the window as the
+  // active one, and set at once, since it may refuse a request that comes
+  // later than its own focusing of a new window.
+  target->requestActivate();
+  XSetInputFocus(dpy_, target->winId(), RevertToParent, CurrentTime);
+  XFlush(dpy_);
 }
 
-void TX11Lock::RestoreServerKeys() {
-  if (!keysChanged_) return;
-  keysChanged_ = false;
-  const int group = LockedGroup(dpy_);
-  if (LoadKeymap(dpy_, keycodes_, types_, compat_, symbols_, geometry_))
-    XkbLockGroup(dpy_, XkbUseCoreKbd, static_cast<unsigned>(group));
-  if (hadRulesNames_) WriteRulesNames(dpy_, rulesNames_);
+void TX11Lock::ChangeStation() {
+  guarded_ = guardian_ != nullptr && guardian_->Lock(DisplayString(dpy_));
+  if (guarded_) return;
+  station_ = std::make_unique<TX11Station>(dpy_);
+  station_->Lock();
+}
+
+void TX11Lock::RestoreStation() {
+  if (guarded_) guardian_->Release();
+  guarded_ = false;
+  if (station_ != nullptr) station_->Restore();
+  station_.reset();
 }
 
 bool TX11Lock::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {

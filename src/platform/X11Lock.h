@@ -7,11 +7,14 @@
 // - an active keyboard grab with owner events: the program's windows get
 //   their keys as usual, the window manager gets none of its shortcuts;
 //   retried while another client holds a grab, taken again when lost;
-// - the screen saver suspended (ends with the connection) and its timeout
-//   set to 0 (persists, so it is put back at release);
-// - the X server's own keys (virtual terminal switch, server kill, grab
-//   breaking) switched off through the XKB option "srvrkeys:none" (persists,
-//   so the former keymap and options are put back at release).
+// - the keyboard focus kept on the program's active window: when another
+//   client's window takes it (a window manager focuses a new window), it is
+//   given back;
+// - the screen saver suspended (ends with the connection);
+// - what persists in the server (the screen-saver timeout, the server's own
+//   keys: TX11Station) changed by the guardian process, which puts it back
+//   at release or when the program is gone however it ended; without a
+//   guardian, by the lock itself, and put back at release.
 // Without an X display (offscreen, Wayland) nothing is done and nothing is
 // reported as held; on an X server that serves a Wayland compositor
 // (XWayland) everything is done but nothing is reported as held, since the
@@ -19,25 +22,21 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
-#include <string>
+#include <QWindow>
+#include <memory>
 #include <vector>
 
 struct _XDisplay;
-
-// The XKB option that switches off the X server's own keys.
-inline constexpr char kNoServerKeysOption[] = "srvrkeys:none";
-// The symbols that option adds to the keymap.
-inline constexpr char kNoServerKeysSymbols[] = "+srvr_ctrl(no_srvr_keys)";
-
-// options ("grp:alt_shift_toggle") with option added at the end unless it is
-// already among them.
-std::string WithXkbOption(const std::string& options, const std::string& option);
+class TX11Guardian;
+class TX11Station;
 
 class TX11Lock : public QObject, public QAbstractNativeEventFilter {
  public:
-  // Takes the lock on the application's X display, if it has one.
-  TX11Lock();
+  // Takes the lock on the application's X display, if it has one; the
+  // lasting changes through guardian when it runs.
+  explicit TX11Lock(TX11Guardian* guardian = nullptr);
   ~TX11Lock() override;
   TX11Lock(const TX11Lock&) = delete;
   TX11Lock& operator=(const TX11Lock&) = delete;
@@ -59,10 +58,9 @@ class TX11Lock : public QObject, public QAbstractNativeEventFilter {
   void CoverScreen();
   void KeepOver();
   void Grab();
-  void SuspendSaver();
-  void RestoreSaver();
-  void SwitchOffServerKeys();
-  void RestoreServerKeys();
+  void KeepFocus();
+  void ChangeStation();
+  void RestoreStation();
 
   _XDisplay* dpy_ = nullptr;
   bool compositor_ = false;
@@ -76,13 +74,12 @@ class TX11Lock : public QObject, public QAbstractNativeEventFilter {
   // raised over.
   std::vector<unsigned long> raisedOver_;
 
-  bool saverSuspended_ = false;
-  bool saverSaved_ = false;
-  int saverTimeout_ = 0, saverInterval_ = 0, saverBlanking_ = 0, saverExposures_ = 0;
+  // The program's window that last had the focus.
+  QPointer<QWindow> focused_;
+  QTimer focusTimer_;
 
-  // The keymap's component names and the rules names as they were.
-  bool keysChanged_ = false;
-  std::string keycodes_, types_, compat_, symbols_, geometry_;
-  std::string rulesNames_;
-  bool hadRulesNames_ = false;
+  bool saverSuspended_ = false;
+  TX11Guardian* guardian_;
+  bool guarded_ = false;
+  std::unique_ptr<TX11Station> station_;
 };

@@ -70,6 +70,10 @@ inline constexpr char kStdE[] = "StdE";
 inline constexpr char kResp[] = "Resp";
 inline constexpr char kTask[] = "Task";
 inline constexpr char kQues[] = "Ques";
+inline constexpr char kComp[] = "Comp";
+inline constexpr char kOurB[] = "OurB";
+inline constexpr char kTopB[] = "TopB";
+inline constexpr char kMaxB[] = "MaxB";
 // "Formular"
 inline constexpr char kFio[] = "Fio";
 // "Result"

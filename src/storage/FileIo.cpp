@@ -42,10 +42,21 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
   return -1;
 }
 
-bool SyncFolder(const std::string& path) {
+// Flushes the folder of path, so that a rename in it survives a power cut.
+// A folder that cannot be opened for that because of its rights (write and
+// search but no read, as drop-box shares are set up so that participants
+// cannot see each other's files) has its file system flushed through file,
+// an open file of the same file system, instead; a file system that cannot
+// flush folders leaves it to the system. Neither is a failure: the data of
+// the file itself is on disk already.
+bool SyncFolder(const std::string& path, int file) {
   const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  if (fd < 0) {
+    if (errno != EACCES && errno != EPERM) return false;
+    ::syncfs(file);
+    return true;
+  }
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == EOPNOTSUPP;
   ::close(fd);
   return ok;
 }
@@ -69,14 +80,23 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   std::string tempPath;
   const int fd = CreateTemporary(path, tempPath);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+  const bool ok =
+      WriteAll(fd, data) && ::fsync(fd) == 0 && ::rename(tempPath.c_str(), path.c_str()) == 0;
   if (!ok) {
+    ::close(fd);
     ::unlink(tempPath.c_str());
     return false;
   }
-  return SyncFolder(path);
+  // The new file is in place: from here on only the folder's flush remains.
+  const bool synced = SyncFolder(path, fd);
+  ::close(fd);
+  return synced;
+}
+
+bool RemoveIfEmpty(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 // Opened without blocking: a named pipe (or a device) under a bank's or a
@@ -84,7 +104,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
 // Only regular files are kept, and they read as ever once the flag is off.
 TReadFile::TReadFile(const std::string& path)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-  struct stat st{};
+  struct stat st {};
   if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
                    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
     ::close(fd_);
@@ -97,7 +117,7 @@ TReadFile::~TReadFile() {
 }
 
 std::int64_t TReadFile::Size() const {
-  struct stat st{};
+  struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }

@@ -14,8 +14,14 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limi
 // the old one or the new one, whole: the bytes go to a temporary file in the
 // same folder, are flushed to disk, and the temporary file is renamed over
 // path, then the folder is flushed. On failure the old file is untouched and
-// the temporary file is removed.
+// the temporary file is removed. A folder that may be written but not read
+// (a drop box) is flushed through its file system instead; a folder flush
+// that the file system does not offer counts as done.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
+
+// Removes the file at path only when it is a regular file that holds no
+// byte; true when it was removed.
+bool RemoveIfEmpty(const std::string& path);
 
 // A regular file opened for reading at chosen positions; closed by the
 // destructor. Anything else (a folder, a named pipe, a device) is not opened.

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "storage/Cp1251.h"
 #include "storage/Header.h"
 

@@ -4,7 +4,7 @@
 #include <QWindow>
 
 #include "app/KemApplication.h"
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "platform/FakePlatform.h"
 #include "support/QtKit.h"
 #include "ui/KemBtn.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "storage/Protocol.h"
 #include "support/TestKit.h"
 

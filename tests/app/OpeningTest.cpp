@@ -1,9 +1,10 @@
-#include "app/Opening.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "app/Opening.h"
 #include "platform/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "support/TestKit.h"
@@ -44,11 +45,18 @@ TEST(ProposeNumbers, HighestStationAndTheParticipantAfterItsHighest) {
 
 TEST(Opening, ListsTestsAndProtocolsOfAFolder) {
   TTempDir dir;
-  for (const char* name : {"Физика.tst", "b.TST", "c.tst.bak", "001-002.p", "x.pp", ".tst"})
+  for (const char* name :
+       {"Физика.tst", "b.TST", "c.Tst", "c.tst.bak", "001-002.p", "x.pp", ".tst"})
     WriteFileBytes(dir.File(name), "");
-  EXPECT_EQ(Sorted(ListTestNames(dir.Path())), "b;Физика;");
+  // Folders under such names are no banks or protocols; a link to a file is.
+  for (const char* name : {"x.tst", "001-001.p"}) ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.File("b.TST").c_str(), dir.File("link.tst").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("x.tst").c_str(), dir.File("dirlink.tst").c_str()), 0);
+  EXPECT_EQ(Sorted(ListTestFiles(dir.Path())), "b.TST;c.Tst;link.tst;Физика.tst;");
   EXPECT_EQ(Sorted(ListProtocolNames(dir.Path())), "001-002.p;");
-  EXPECT_TRUE(ListTestNames(dir.File("missing")).empty());
+  EXPECT_TRUE(ListTestFiles(dir.File("missing")).empty());
+  EXPECT_EQ(TestName("b.TST"), "b");
+  EXPECT_EQ(TestName("Физика.tst"), "Физика");
 }
 
 TEST(Opening, NewSessionRecordsFactsAndTheBankCopy) {
@@ -67,10 +75,10 @@ TEST(Opening, NewSessionRecordsFactsAndTheBankCopy) {
   std::string names;
   for (const auto& section : s.Sections()) names += section.Name + ";";
   EXPECT_EQ(names, "Bank;Info;Test;");
-  EXPECT_EQ(s.Sections()[1].Lines,
-            (std::vector<std::string>{"Version=10", "Windows=65542", "MemSize=536870912",
-                                      "InpMode=0", "Desktop=1", "TestDev=3", "ProtDev=3",
-                                      "Host=5", "User=17"}));
+  EXPECT_EQ(
+      s.Sections()[1].Lines,
+      (std::vector<std::string>{"Version=10", "Windows=65542", "MemSize=536870912", "InpMode=0",
+                                "Desktop=1", "TestDev=3", "ProtDev=3", "Host=5", "User=17"}));
   EXPECT_EQ(s.ReadString("Bank", "Comment", ""), master.Bank.Comment);
   EXPECT_EQ(s.ReadInteger("Bank", "Counter", 0), 40);
   EXPECT_EQ(s.ReadInteger("Test", "Director", 0), 5);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "support/TestKit.h"
 
 namespace {

@@ -149,6 +149,23 @@ TEST(MaximumPoints, FollowsTheParticipantsOrder) {
   }
 }
 
+TEST(MaximumPoints, EveryPositionAtOnceAgreesWithOneAtATime) {
+  // Every choice rule and weight, in the participant's own order.
+  TBank bank = MakeBank({{2, {90, 10}, 0}, {1, {50}, 1}, {2, {30, 60, 20}, 2}, {0, {40, 70}, 1},
+                         {2, {85, 25}, 7}, {2, {5, 95, 45}, 2}});
+  bank.Exchange = 1;
+  for (std::int32_t user = 1; user <= 6; ++user) {
+    const std::vector<std::int32_t> all = ObtainableByPosition(bank, Who(bank, user));
+    ASSERT_EQ(all.size(), 6u);
+    for (std::int32_t k = 1; k <= 6; ++k) {
+      const TMaximum m = MaximumPoints(bank, Who(bank, user), k);
+      EXPECT_EQ(all[k - 1], m.TopB) << "participant " << user << ", position " << k;
+      EXPECT_EQ(all.back(), m.MaxB);
+    }
+  }
+  EXPECT_TRUE(ObtainableByPosition(MakeBank({}), Who(bank, 1)).empty());
+}
+
 TEST(MaximumPoints, TakesEachTasksVariantByItsChoice) {
   struct Case {
     const char* what;

@@ -108,3 +108,17 @@ TEST(TaskOrder, ShownTaskFollowsExchange) {
   const std::vector<std::int32_t> want = {5, 4, 2, 3, 1};
   for (std::int32_t k = 1; k <= 5; ++k) EXPECT_EQ(ShownTask(bank, p, k), want[k - 1]);
 }
+
+TEST(TaskOrder, ShownTasksOfEveryPositionAtOnce) {
+  for (std::int32_t exchange : {0, 1})
+    for (std::int32_t count : {0, 1, 7, 300}) {
+      TBank bank;
+      bank.Counter = count;
+      bank.Exchange = exchange;
+      const TParticipant p{3, 2, 41};
+      const std::vector<std::int32_t> all = ShownTasks(bank, p);
+      ASSERT_EQ(all.size(), static_cast<std::size_t>(count));
+      for (std::int32_t k = 1; k <= count; ++k)
+        EXPECT_EQ(all[k - 1], ShownTask(bank, p, k)) << exchange << " " << count << " " << k;
+    }
+}

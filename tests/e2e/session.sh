@@ -128,9 +128,8 @@ start_display() {
 # a moment; a program that reads the keyboard map late then sees the next
 # character, or none, instead. So the Russian letters get keys of their own
 # (keycodes 208 to 240 carry only multimedia keys and no modifier), as on a
-# Russian keyboard, and typing needs no remapping. The program's lock-down
-# loads a keyboard map of its own (server keys off) when it starts, which
-# drops these keys: typing puts them back whenever they are gone.
+# Russian keyboard, and typing needs no remapping. Typing puts them back
+# should anything have dropped them.
 has_cyrillic_keys() { [[ "$(xmodmap -pke)" == *"keycode 240 = Cyrillic_ya Cyrillic_YA"* ]]; }
 
 cyrillic_keys() {
@@ -517,6 +516,7 @@ full_screen_toggle "$test_w"
 refuses_close "$test_w" "test window"
 click_next "$test_w"
 wait_title "$test_w" "Тест - Задание 1 из 7" "task 1"
+click_at "$test_w" 300 200      # a click on the picture keeps the keys on the options
 keys 3 2                       # options: 2 is right
 shot "task1-option"
 click_next "$test_w"
@@ -525,6 +525,7 @@ keys 5 2 1 3 1                 # boxes 2, 3, 5: right
 shot "task2-boxes"
 click_next "$test_w"
 wait_title "$test_w" "Тест - Задание 3 из 7" "task 3"
+click_at "$test_w" 300 200      # and on the typed answer
 typed "x-3"                    # digits and minus only: x is refused
 shot "task3-digits"
 click_next "$test_w"

@@ -1,8 +1,7 @@
-#include "forms/Choice.h"
-
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include <QApplication>
@@ -12,6 +11,7 @@
 #include <filesystem>
 
 #include "app/Master.h"
+#include "forms/Choice.h"
 #include "platform/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
@@ -27,12 +27,12 @@ class ChoiceTest : public ::testing::Test {
  protected:
   ChoiceTest() : master(platform) {}
 
-  void AddBank(const char* name, std::int32_t subject = 7) {
+  void AddBank(const char* name, std::int32_t subject = 7, const char* ending = ".tst") {
     TBank source = MakeSourceBank(2, 1);
     source.Subject = subject;
     std::string bytes;
     ASSERT_TRUE(WriteBank(source, kPassword, bytes));
-    WriteFileBytes(programDir.File(std::string(name) + ".tst"), bytes);
+    WriteFileBytes(programDir.File(std::string(name) + ending), bytes);
   }
 
   std::unique_ptr<TFM_Choice> MakeForm() {
@@ -57,9 +57,7 @@ class ChoiceTest : public ::testing::Test {
   TMaster master;
 };
 
-QString Field(QWidget& form, const char* name) {
-  return form.findChild<QLineEdit*>(name)->text();
-}
+QString Field(QWidget& form, const char* name) { return form.findChild<QLineEdit*>(name)->text(); }
 
 }  // namespace
 
@@ -207,6 +205,42 @@ TEST_F(ChoiceTest, ProtocolOfOtherNumbersOrDamagedIsRefused) {
   EXPECT_EQ(master.Step, kStepOver);
 }
 
+// A bank's file is opened by its own name, whatever the capitals of its
+// ending; a folder named like a bank is no bank.
+TEST_F(ChoiceTest, BankWithACapitalEndingIsListedAndOpens) {
+  AddBank("Физика", 7, ".TST");
+  std::filesystem::create_directory(programDir.File("Папка.tst"));
+  auto form = MakeForm();
+  auto* list = form->findChild<QComboBox*>("CB_Test");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->currentText(), QString::fromUtf8("Физика"));
+  Fill(*form, "2468", "5", "17");
+  EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), "");
+  EXPECT_EQ(master.BankFile, programDir.File("Физика.TST"));
+  EXPECT_EQ(master.Step, kStepRegistration);
+}
+
+#ifndef _WIN32  // folder rights of another user: POSIX
+// Protocols may go to a folder that participants can write but not list (a
+// drop box): the session starts, and its protocol is there.
+TEST_F(ChoiceTest, SessionStartsInAFolderThatCannotBeListed) {
+  AddBank("Физика");
+  chmod(programDir.Path().c_str(), 0755);
+  const QString box = QString::fromStdString(MakeDropBox(workDir, "box"));
+  {
+    TOtherUser participant;
+    TFM_Choice form(master, messages, platform, QString::fromStdString(programDir.Path()), box);
+    Fill(form, "2468", "5", "17");
+    EXPECT_EQ(ClickFor(&form, "BN_Accept"), "");
+    EXPECT_EQ(form.result(), 1);
+  }
+  EXPECT_EQ(master.Step, kStepRegistration);
+  TMemFile saved;
+  ASSERT_TRUE(LoadProtocol(saved, workDir.File("box/005-017.p"), ProtocolKey));
+  EXPECT_EQ(saved.ReadInteger("Info", "Step", 0), kStepRegistration);
+}
+#endif
+
 TEST_F(ChoiceTest, ExitClosesWithoutWritingAnything) {
   AddBank("Физика");
   auto form = MakeForm();
@@ -232,8 +266,8 @@ TEST_F(ChoiceTest, FailedFirstSaveLeavesNoEmptyProtocol) {
   const QString error = ClickFor(form.get(), "BN_Accept");
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(error, QString::fromUtf8("Не удалось сохранить файл:\n") +
-                       QString::fromStdString(Protocol()));
+  EXPECT_EQ(error,
+            QString::fromUtf8("Не удалось сохранить файл:\n") + QString::fromStdString(Protocol()));
   EXPECT_TRUE(std::filesystem::is_empty(workDir.Path()));
   EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), "");
   EXPECT_EQ(master.Step, kStepRegistration);

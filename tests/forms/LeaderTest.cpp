@@ -1,5 +1,3 @@
-#include "forms/Leader.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "forms/Leader.h"
 #include "platform/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
@@ -119,8 +118,7 @@ TEST_F(LeaderTest, WholeTestRecordsResponsesTotalsAndEndsTheStep) {
   QTest::keyClick(first, '2');
   EXPECT_EQ(Clip(1, "Resp"), "2");
   ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
-  EXPECT_EQ(Clip(1, "Comp") + Clip(1, "Mark") + Clip(1, "OurB") + Clip(1, "MaxB") +
-                Clip(1, "Ball"),
+  EXPECT_EQ(Clip(1, "Comp") + Clip(1, "Mark") + Clip(1, "OurB") + Clip(1, "MaxB") + Clip(1, "Ball"),
             "111333");
 
   // Check boxes, key 135: 3 twice leaves it unchecked; 5 then 1 writes 15.
@@ -162,8 +160,7 @@ TEST_F(LeaderTest, ResumedSessionShowsItsTaskAgainWithAnEmptyResponse) {
   EXPECT_EQ(Clip(2, "Access"), "2");
   EXPECT_EQ(Clip(2, "Launch"), "2001.01.01 10:00:00");
   EXPECT_EQ(Clip(2, "Resp"), "");
-  EXPECT_EQ(form.findChild<TPanel*>("PL_Time")->Caption(),
-            QString::fromUtf8("Время 00:18:00"));
+  EXPECT_EQ(form.findChild<TPanel*>("PL_Time")->Caption(), QString::fromUtf8("Время 00:18:00"));
 }
 
 TEST_F(LeaderTest, FinishedOrTimedOutSessionEndsWhileBuilt) {
@@ -206,9 +203,8 @@ TEST_F(LeaderTest, FailedSaveKeepsThePageAndNextRetries) {
   ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
   const std::string path = master.ProtFile;
   master.ProtFile = dir.File("gone/005-017.p");
-  EXPECT_EQ(ClickFor(&form, "BN_Jump"),
-            QString::fromUtf8("Не удалось сохранить файл:\n") +
-                QString::fromStdString(master.ProtFile));
+  EXPECT_EQ(ClickFor(&form, "BN_Jump"), QString::fromUtf8("Не удалось сохранить файл:\n") +
+                                            QString::fromStdString(master.ProtFile));
   EXPECT_EQ(master.Clip, 1);
   EXPECT_EQ(master.Store.ReadInteger("Info", "Clip", 0), 1);
   master.ProtFile = path;
@@ -275,4 +271,103 @@ TEST_F(LeaderTest, AutosaveComesAfterAMinuteWithoutNavigation) {
   platform.ticks = 5000 + 90000;
   form.ClockUpdate();
   EXPECT_EQ(savedTime(), 60001) << "the next autosave waits another minute";
+}
+
+TEST_F(LeaderTest, PictureNeverTakesTheFocusFromTheAnswer) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  auto* area = form.findChild<QScrollArea*>("SX_Task");
+  const auto clickPicture = [&] {
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(form.findChild<QLabel*>("IM_Task"), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(area->verticalScrollBar(), Qt::LeftButton, {}, QPoint(2, 2));
+  };
+  const auto press = [](auto key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  clickPicture();
+  EXPECT_EQ(FocusName(), "RB_Ans1");
+  press('2');
+  EXPECT_EQ(Clip(1, "Resp"), "2");
+  // Tab goes round the strip's controls and never lands on the picture.
+  for (int i = 0; i < 6; ++i) {
+    press(Qt::Key_Tab);
+    EXPECT_NE(FocusName(), "SX_Task");
+    EXPECT_NE(FocusName(), "IM_Task");
+    EXPECT_NE(QApplication::focusWidget(), area->viewport());
+  }
+
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  clickPicture();
+  EXPECT_EQ(FocusName(), "ET_Answ");
+  press('7');
+  EXPECT_EQ(Clip(3, "Resp"), "7");
+}
+
+// Every character typed on an option beeps unless it names a visible option
+// or is the blank; control characters (Enter, Backspace, Ctrl+letters) too.
+TEST_F(LeaderTest, ControlCharactersOnOptionsBeepAndChangeNothing) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool beeps;
+  } keys[] = {{Qt::Key_Return, {}, true},
+              {Qt::Key_Backspace, {}, true},
+              {Qt::Key_A, Qt::ControlModifier, true},
+              {Qt::Key_V, Qt::ControlModifier, true},
+              {Qt::Key_Space, {}, false},  // the blank keeps its meaning
+              {Qt::Key_Left, {}, false}};  // no character at all
+  for (int task = 1; task <= 2; ++task) {
+    ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+    for (const auto& k : keys) {
+      const int before = messages.beeps;
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus, k.key, k.modifiers);
+      EXPECT_EQ(messages.beeps - before, k.beeps ? 1 : 0) << task << " key " << k.key;
+      if (k.beeps) {
+        EXPECT_EQ(Clip(task, "Resp"), "") << task << " key " << k.key;
+      }
+    }
+  }
+}
+
+TEST_F(LeaderTest, HintIsThatOfTheControlUnderThePointer) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  ASSERT_EQ(ClickFor(&form, "BN_Jump"), "");
+  auto* panel = form.findChild<TPanel*>("RB_Answ");
+  auto* hint = form.findChild<TPanel*>("PL_Hint");
+  const QString options = QString::fromUtf8("Правильный ответ на задание с альтернативным выбором");
+  const auto moveTo = [&](QWidget* w, QPoint p) {
+    QTest::mouseMove(w, p);
+    QApplication::processEvents();
+  };
+  moveTo(panel, QPoint(3, 3));  // the panel between its options
+  EXPECT_EQ(hint->Caption(), options);
+  moveTo(form.findChild<QRadioButton*>("RB_Ans2"), QPoint(5, 5));
+  EXPECT_EQ(hint->Caption(), options);
+  moveTo(panel, QPoint(3, 3));  // back between the options
+  EXPECT_EQ(hint->Caption(), options);
+  moveTo(form.findChild<QScrollArea*>("SX_Task")->viewport(), QPoint(30, 30));
+  EXPECT_EQ(hint->Caption(), QString());
+}
+
+TEST_F(LeaderTest, FullScreenWindowCannotBeMovedOrResized) {
+  TFM_Leader form(master, messages);
+  ASSERT_TRUE(ShowActive(&form));
+  form.ToggleFullScreen();
+  const QRect screen = form.screen()->geometry();
+  EXPECT_EQ(form.minimumSize(), screen.size());
+  EXPECT_EQ(form.maximumSize(), screen.size());
+  form.move(40, 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() == screen; }, 2000))
+      << form.geometry().x();
+  form.resize(300, 200);
+  EXPECT_EQ(form.size(), screen.size());
+  form.ToggleFullScreen();
+  form.resize(700, 500);
+  EXPECT_EQ(form.size(), QSize(700, 500));
 }

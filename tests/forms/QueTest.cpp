@@ -1,10 +1,9 @@
-#include "forms/Que.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 
+#include "forms/Que.h"
 #include "platform/FakePlatform.h"
 #include "support/FormKit.h"
 #include "support/QtKit.h"
@@ -51,6 +50,15 @@ TEST_F(QueTest, PagesHaveTheirItemsAndAnswers) {
             QString::fromUtf8("больше 64 Кбит/с"));
   EXPECT_EQ(one.findChild<QComboBox*>("CB_009")->y(), 314);
   EXPECT_EQ(two.findChild<QComboBox*>("CB_017")->y(), 297);
+  // The session row stands 10 pixels below the panel.
+  const struct {
+    QWidget* page;
+    QPoint seans, choice;
+  } rows[] = {{&one, {9, 364}, {361, 364}}, {&two, {9, 376}, {396, 376}}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.page->findChild<QWidget*>("PL_Seans")->pos(), row.seans);
+    EXPECT_EQ(row.page->findChild<QWidget*>("PL_Choice")->pos(), row.choice);
+  }
 }
 
 TEST_F(QueTest, PageOneWritesItsAnswersAndMovesToPageTwo) {

@@ -1,12 +1,11 @@
-#include "forms/Result.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
+#include "forms/Result.h"
 #include "platform/FakePlatform.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
@@ -88,8 +87,7 @@ TEST_F(ResultTest, EndReasonAndColourFollowTheFigures) {
     Store();
     TFM_Res001 page(master, messages);
     EXPECT_EQ(page.windowTitle(), QString::fromUtf8("Результат - ") + QString::fromUtf8(c.caption));
-    EXPECT_EQ(page.findChild<TPanel*>("PL_Result")->palette().color(QPalette::WindowText),
-              c.color);
+    EXPECT_EQ(page.findChild<TPanel*>("PL_Result")->palette().color(QPalette::WindowText), c.color);
   }
 }
 
@@ -157,7 +155,7 @@ TEST_F(ResultTest, FailedSaveOnLeavingIsShownAndTheQuestionStillAsked) {
   messages.answers = {kResultNo, kResultYes};
   EXPECT_EQ(ClickFor(&page, "BN_Exit"), "");
   EXPECT_EQ(messages.shown.value(0), QString::fromUtf8("Не удалось сохранить файл:\n") +
-                                          QString::fromStdString(master.ProtFile));
+                                         QString::fromStdString(master.ProtFile));
   EXPECT_EQ(messages.shown.value(1), QString::fromUtf8("Закончить работу?"));
   EXPECT_EQ(page.result(), 2);
 }
@@ -178,4 +176,11 @@ TEST_F(ResultTest, MemoKeysUndoOrBeepAndKeepTheContactShort) {
   EXPECT_EQ(messages.beeps, 1);
   info->setPlainText(QString(300, 'x') + QString::fromUtf8("日\x01"));
   EXPECT_EQ(info->toPlainText(), QString(240, 'x'));
+  // A line break is stored as two bytes: 240 bytes is 80 lines of "a".
+  info->setPlainText(QString("a\n").repeated(100));
+  EXPECT_EQ(info->toPlainText(), QString("a\n").repeated(80));
+  // Every value memo has a tab stop a digit of its own face wide.
+  for (QPlainTextEdit* memo : page.findChildren<QPlainTextEdit*>())
+    EXPECT_DOUBLE_EQ(memo->tabStopDistance(), QFontMetricsF(memo->font()).horizontalAdvance('0'))
+        << memo->objectName().toStdString();
 }

@@ -1,6 +1,6 @@
 // The lock-down without a display server (offscreen), its pieces that need
 // none: the login manager's inhibitor on a private message bus, the signals
-// taken into the event loop, the XKB option list.
+// taken into the event loop.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -52,22 +52,6 @@ TEST(LockOffscreenTest, RecordsNothingAndLeavesAnXServerInDisplayAlone) {
   }
   EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
   qputenv("DISPLAY", display);
-}
-
-TEST(LockOffscreenTest, XkbOptionIsAddedOnceAtTheEnd) {
-  const struct {
-    const char* before;
-    const char* after;
-  } cases[] = {
-      {"", "srvrkeys:none"},
-      {"grp:alt_shift_toggle", "grp:alt_shift_toggle,srvrkeys:none"},
-      {"srvrkeys:none", "srvrkeys:none"},
-      {"ctrl:nocaps,srvrkeys:none,grp:toggle", "ctrl:nocaps,srvrkeys:none,grp:toggle"},
-      {"srvrkeys:none2", "srvrkeys:none2,srvrkeys:none"},
-      {"xsrvrkeys:none", "xsrvrkeys:none,srvrkeys:none"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(WithXkbOption(c.before, kNoServerKeysOption), c.after) << "'" << c.before << "'";
 }
 
 TEST(LockOffscreenTest, SignalIsServedInTheEventLoop) {

@@ -2,6 +2,7 @@
 // a second client as another program would see it.
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -13,17 +14,28 @@
 #include <QVBoxLayout>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 #include "XvfbKit.h"
+#include "platform/X11Guardian.h"
 #include "platform/X11Lock.h"
 #include "platform/X11Platform.h"
 #include "support/QtKit.h"
 #include "ui/MsgBox.h"
 
+TX11Guardian& TestGuardian();
+
 namespace {
 
 constexpr int kAlreadyGrabbed = 1;
+
+// The guardian's process id from lock_child's "ready" line; 0 when none came.
+pid_t ReadyGuardian(TChild& child) {
+  const std::string line = child.ReadLine(20000);
+  if (line.rfind("ready ", 0) != 0) return 0;
+  return static_cast<pid_t>(std::stol(line.substr(6)));
+}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 3000) { return QTest::qWaitFor(done, ms); }
 
@@ -215,14 +227,25 @@ TEST_F(X11LockTest, GrabComesBackAfterAPopupOfTheProgram) {
       2000));
 }
 
+// The lasting settings are changed and put back by the guardian process, or
+// by the lock itself where there is none.
+struct TKeeper {
+  const char* name;
+  TX11Guardian* guardian;
+};
+
+std::vector<TKeeper> Keepers() { return {{"guardian", &TestGuardian()}, {"lock", nullptr}}; }
+
 TEST_F(X11LockTest, ScreenSaverTimeoutIsZeroWhileLockedAndComesBack) {
-  for (const int before : {600, 0}) {
-    SCOPED_TRACE(before);
-    other.SetSaverTimeout(before);
-    TX11Lock lock;
-    EXPECT_EQ(other.SaverTimeout(), 0);
-    lock.Release();
-    EXPECT_EQ(other.SaverTimeout(), before);
+  for (const TKeeper& keeper : Keepers()) {
+    for (const int before : {600, 0}) {
+      SCOPED_TRACE(std::string(keeper.name) + ", " + std::to_string(before));
+      other.SetSaverTimeout(before);
+      TX11Lock lock(keeper.guardian);
+      EXPECT_EQ(other.SaverTimeout(), 0);
+      lock.Release();
+      EXPECT_EQ(other.SaverTimeout(), before);
+    }
   }
 }
 
@@ -230,67 +253,121 @@ struct TKeysCase {
   const char* layouts;
   const char* options;
   int group;
+  // A key given a symbol of its own by a tool, outside the layouts.
+  const char* remap;
 };
 
-TEST_F(X11LockTest, ServerKeysAreOffWhileLockedAndComeBack) {
+// The server's own keys are off while locked; the station's layouts, their
+// options and keys remapped by a tool stay as they are; at release the
+// whole keymap, the rules names and the active group are as found, even
+// after the participant switched layouts.
+TEST_F(X11LockTest, ServerKeysAreOffWhileLockedAndTheKeymapComesBackExactly) {
   const TKeysCase cases[] = {
-      {"us", "", 0},
-      {"us,ru", "grp:alt_shift_toggle", 1},
-      {"us,ru", "ctrl:nocaps,grp:alt_shift_toggle", 0},
-      {"us", "srvrkeys:none", 0},
+      {"us", "", 0, ""},
+      {"us,ru", "grp:alt_shift_toggle", 1, ""},
+      {"ru,us", "ctrl:nocaps,grp:alt_shift_toggle", 0, "keycode 240 = Cyrillic_ya Cyrillic_YA"},
+      {"us", "srvrkeys:none", 0, ""},
   };
-  for (const TKeysCase& c : cases) {
-    SCOPED_TRACE(std::string(c.layouts) + " / " + c.options);
-    ASSERT_TRUE(SetXkb(c.layouts, c.options));
-    other.LockGroup(c.group);
-    ASSERT_EQ(XkbOptions(), c.options);
-    const bool switchesBefore = KeymapSwitchesTerminals();
-    EXPECT_EQ(switchesBefore, std::string(c.options).find("srvrkeys") == std::string::npos);
+  for (const TKeeper& keeper : Keepers()) {
+    for (const TKeysCase& c : cases) {
+      SCOPED_TRACE(std::string(keeper.name) + ": " + c.layouts + " / " + c.options);
+      ASSERT_TRUE(SetXkb(c.layouts, c.options));
+      if (*c.remap != 0) {
+        ASSERT_TRUE(Xmodmap(c.remap));
+      }
+      other.LockGroup(c.group);
+      ASSERT_EQ(XkbOptions(), c.options);
+      const bool serverKeys = std::string(c.options).find("srvrkeys") == std::string::npos;
+      EXPECT_EQ(KeymapSwitchesTerminals(), serverKeys);
+      // The option leaves some of the server's private actions on keys.
+      if (serverKeys) {
+        EXPECT_TRUE(KeymapHasServerActions());
+      }
+      const std::string before = StationState();
 
-    TX11Lock lock;
-    EXPECT_EQ(XkbOptions(), WithXkbOption(c.options, kNoServerKeysOption));
-    EXPECT_FALSE(KeymapSwitchesTerminals());
-    EXPECT_EQ(other.LockedGroup(), c.group);
+      TX11Lock lock(keeper.guardian);
+      EXPECT_FALSE(KeymapSwitchesTerminals());
+      EXPECT_FALSE(KeymapHasServerActions());
+      EXPECT_EQ(XkbOptions(), c.options);
+      EXPECT_EQ(other.LockedGroup(), c.group);
+      if (*c.remap != 0) {
+        EXPECT_TRUE(KeymapHas(c.remap));
+      }
+      const bool twoLayouts = std::string(c.layouts).find(',') != std::string::npos;
+      if (twoLayouts) other.LockGroup(1 - c.group);
 
-    lock.Release();
-    EXPECT_EQ(XkbOptions(), c.options);
-    EXPECT_EQ(KeymapSwitchesTerminals(), switchesBefore);
-    EXPECT_EQ(other.LockedGroup(), c.group);
+      lock.Release();
+      EXPECT_EQ(StationState(), before);
+    }
   }
   SetXkb("us", "");
 }
 
 // A process that holds the lock and is asked to end by a signal, in its main
 // event loop or in a message box over a modal form: it puts back what
-// persists in the server and then ends by that signal.
+// persists in the server and then ends by that signal; its guardian ends.
 TEST_F(X11LockTest, ProcessEndedBySignalPutsTheServerBack) {
   const struct {
     int signal;
     const char* mode;
   } cases[] = {{SIGTERM, "loop"},  {SIGINT, "loop"},  {SIGHUP, "loop"},
                {SIGTERM, "modal"}, {SIGINT, "modal"}, {SIGHUP, "modal"}};
+  // The guardians of ended children come to this process, to be reaped.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " in " + c.mode);
     other.SetSaverTimeout(600);
     ASSERT_TRUE(SetXkb("us", ""));
+    const std::string before = StationState();
     TChild child({LOCK_CHILD, c.mode});
     ASSERT_TRUE(child.Started());
-    ASSERT_EQ(child.ReadLine(20000), "ready");
+    const pid_t guardian = ReadyGuardian(child);
+    ASSERT_GT(guardian, 0);
     ASSERT_EQ(other.SaverTimeout(), 0);
-    ASSERT_EQ(XkbOptions(), kNoServerKeysOption);
+    ASSERT_FALSE(KeymapSwitchesTerminals());
     ASSERT_EQ(other.Named("KEM").size(), 1u);
 
     child.Signal(c.signal);
     const int status = child.Wait(20000);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_EQ(other.SaverTimeout(), 600);
-    EXPECT_EQ(XkbOptions(), "");
-    EXPECT_TRUE(KeymapSwitchesTerminals());
+    EXPECT_EQ(StationState(), before);
     EXPECT_TRUE(other.Named("KEM").empty());
     EXPECT_EQ(other.GrabKeyboard(), 0);
     other.UngrabKeyboard();
+    EXPECT_TRUE(Ended(guardian, 2000));
   }
+}
+
+// The guardian's own cases on a server of their own: a setting someone else
+// changed during the session is left as they set it when the program is
+// killed, the rest comes back; and when the X server goes away, the guardian
+// ends with it.
+TEST(X11GuardianTest, LeavesAloneWhatSomeoneChangedSinceAndEndsWithTheServer) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  auto server = std::make_unique<TXServer>();
+  ASSERT_TRUE(server->Running());
+  {
+    TXClient other(server->Name());
+    other.SetSaverTimeout(600);
+    TChild child({LOCK_CHILD, "loop"}, server->Name());
+    const pid_t guardian = ReadyGuardian(child);
+    ASSERT_GT(guardian, 0);
+    ASSERT_EQ(other.SaverTimeout(), 0);
+    other.SetSaverTimeout(300);  // a technician's choice, during the session
+    child.Signal(SIGKILL);
+    ASSERT_NE(child.Wait(20000), -1);
+    EXPECT_TRUE(Ended(guardian, 2000));
+    EXPECT_EQ(other.SaverTimeout(), 300);
+  }
+  // A program that holds no X connection of its own outlives the server;
+  // its guardian does not.
+  TChild child({LOCK_CHILD, "guardian"}, server->Name());
+  const pid_t guardian = ReadyGuardian(child);
+  ASSERT_GT(guardian, 0);
+  server.reset();
+  EXPECT_TRUE(Ended(guardian, 5000));
+  EXPECT_EQ(child.Wait(0), -1) << "the program is still running";
 }
 
 // On a server whose screen size changes (a nested one), the backdrop follows
@@ -301,7 +378,7 @@ TEST(X11LockScreenTest, BackdropFollowsTheScreenSize) {
   TXClient other(nested.Name());
   ASSERT_TRUE(other.Connected());
   TChild child({LOCK_CHILD, "loop"}, nested.Name());
-  ASSERT_EQ(child.ReadLine(20000), "ready");
+  ASSERT_GT(ReadyGuardian(child), 0);
   const std::vector<unsigned long> named = other.Named("KEM");
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(other.Info(named[0]).width, 800u);
@@ -336,7 +413,7 @@ TEST(X11LockManagerTest, BackdropStaysUnderTheFormsOfAWindowManager) {
   TChild manager({"openbox", "--sm-disable"}, server.Name());
   ASSERT_TRUE(WaitFor([&] { return other.WindowManagerRunning(); }, 10000));
   TChild child({LOCK_CHILD, "modal"}, server.Name());
-  ASSERT_EQ(child.ReadLine(20000), "ready");
+  ASSERT_GT(ReadyGuardian(child), 0);
   const std::vector<unsigned long> named = other.Named("KEM");
   ASSERT_EQ(named.size(), 1u);
   const unsigned long backdrop = named[0];

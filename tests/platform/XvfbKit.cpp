@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -26,17 +27,6 @@ using Clock = std::chrono::steady_clock;
 int MsLeft(Clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Output of a shell command, "" when it fails.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[256];
-  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  pclose(pipe);
-  return out;
 }
 
 // The environment with DISPLAY set to display ("": unchanged).
@@ -51,6 +41,16 @@ std::vector<char*> EnvironmentOn(const std::string& display, std::string& entry)
 }
 
 }  // namespace
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char chunk[256];
+  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+  pclose(pipe);
+  return out;
+}
 
 TXServer::TXServer(const std::vector<std::string>& command) {
   int fds[2];
@@ -283,6 +283,35 @@ bool KeymapSwitchesTerminals() {
   return found;
 }
 
+bool KeymapHasServerActions() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return false;
+  XkbDescPtr map = XkbGetMap(dpy, XkbKeySymsMask | XkbKeyActionsMask, XkbUseCoreKbd);
+  bool found = false;
+  for (int key = map ? map->min_key_code : 1; map && key <= map->max_key_code && !found; ++key) {
+    if (!XkbKeyHasActions(map, key)) continue;
+    const XkbAction* action = XkbKeyActionsPtr(map, key);
+    for (int i = 0; i < XkbKeyNumActions(map, key) && !found; ++i)
+      found = action[i].type == XkbSA_SwitchScreen || action[i].type == XkbSA_Terminate ||
+              action[i].type == XkbSA_XFree86Private;
+  }
+  if (map != nullptr) XkbFreeKeyboard(map, 0, True);
+  XCloseDisplay(dpy);
+  return found;
+}
+
+std::string StationState() {
+  std::string state = Output(
+      "xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null; xprop -root _XKB_RULES_NAMES; "
+      "setxkbmap -query; xset q | grep -A2 '^Screen Saver:'");
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return state;
+  XkbStateRec xkb{};
+  XkbGetState(dpy, XkbUseCoreKbd, &xkb);
+  XCloseDisplay(dpy);
+  return state + "locked group " + std::to_string(xkb.locked_group) + "\n";
+}
+
 std::string XkbOptions() {
   const std::string out = Output("setxkbmap -query 2>/dev/null");
   const std::string key = "options:";
@@ -294,6 +323,14 @@ std::string XkbOptions() {
   return out.substr(start, end - start);
 }
 
+bool Xmodmap(const std::string& expression) {
+  return std::system(("xmodmap -e '" + expression + "' 2>/dev/null").c_str()) == 0;
+}
+
+bool KeymapHas(const std::string& expression) {
+  return Output("xmodmap -pke 2>/dev/null").find(expression) != std::string::npos;
+}
+
 bool SetXkb(const std::string& layouts, const std::string& options) {
   std::string command = "setxkbmap -layout '" + layouts + "' -option ''";
   if (!options.empty()) command += " -option '" + options + "'";
@@ -302,6 +339,19 @@ bool SetXkb(const std::string& layouts, const std::string& options) {
 
 bool Xdotool(const std::string& arguments) {
   return std::system(("xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+bool Ended(pid_t pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0) return true;
+    // Ended, waiting to be reaped by a parent that is not this process.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, name, state;
+    if (stat >> id >> name >> state && state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (MsLeft(end) > 0);
+  return false;
 }
 
 bool SetScreenSize(const std::string& display, const std::string& size) {

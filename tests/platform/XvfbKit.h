@@ -92,15 +92,31 @@ class TXClient {
   _XDisplay* dpy_ = nullptr;
 };
 
+// Output of a shell command, "" when it fails.
+std::string Output(const std::string& command);
 // Whether the server's keymap (read afresh) switches to the first virtual
 // terminal on some key: the mark of the server's own keys.
 bool KeymapSwitchesTerminals();
+// Whether some key of the server's keymap carries an action the server
+// carries out itself (terminal switch, server end, its private actions).
+bool KeymapHasServerActions();
+// Everything of the server's state that the lock-down could leave behind,
+// as text to compare: the whole keymap (xkbcomp), the XKB rules names, the
+// active group and the screen-saver settings.
+std::string StationState();
 // The XKB options as "setxkbmap -query" shows them ("" when none).
 std::string XkbOptions();
+// Runs xmodmap with this expression ("keycode 240 = Cyrillic_ya ...").
+bool Xmodmap(const std::string& expression);
+// Whether the keymap's keys ("xmodmap -pke") show that expression.
+bool KeymapHas(const std::string& expression);
 // Sets the layouts and, replacing all, the options with setxkbmap.
 bool SetXkb(const std::string& layouts, const std::string& options);
 // Runs xdotool with these arguments; whether it succeeded.
 bool Xdotool(const std::string& arguments);
+// Whether process pid has ended within ms; reaped when it is a child of this
+// process (or an orphan handed to it as their reaper).
+bool Ended(pid_t pid, int ms);
 // Sets the screen size of display through RandR; whether it succeeded.
 bool SetScreenSize(const std::string& display, const std::string& size);
 
@@ -119,6 +135,7 @@ class TChild {
   void Signal(int signal);
   // Waits up to ms for the end; the wait status, -1 when it did not end.
   int Wait(int ms);
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

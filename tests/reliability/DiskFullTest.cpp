@@ -15,7 +15,7 @@
 
 #include "ReliabilityKit.h"
 #include "app/Master.h"
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "platform/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"

@@ -121,7 +121,9 @@ void WriteSparse(const std::string& path, std::int32_t length, std::int64_t size
   ASSERT_EQ(::truncate(path.c_str(), size), 0);
 }
 
-enum class TOutcome { Accepted, OpenTest, WrongPassword, OpenFile };
+// NotListed: what is no regular file under a bank's name is no bank: the
+// list stays empty and "Далее" asks for a test.
+enum class TOutcome { Accepted, OpenTest, WrongPassword, OpenFile, NotListed };
 
 struct TOpenCase {
   const char* name;
@@ -212,11 +214,12 @@ TEST(HostileFiles, OpeningFormGivesItsMessageForEveryHostileBank) {
        },
        TOutcome::OpenTest},
       {"bank is a folder", [](auto& b, auto&) { ASSERT_EQ(::mkdir(b.c_str(), 0755), 0); },
-       TOutcome::OpenTest},
+       TOutcome::NotListed},
       {"bank is a named pipe", [](auto& b, auto&) { ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0); },
-       TOutcome::OpenTest},
+       TOutcome::NotListed},
       {"bank is a link to /dev/zero",
-       [](auto& b, auto&) { ASSERT_EQ(::symlink("/dev/zero", b.c_str()), 0); }, TOutcome::OpenTest},
+       [](auto& b, auto&) { ASSERT_EQ(::symlink("/dev/zero", b.c_str()), 0); },
+       TOutcome::NotListed},
       {"protocol is empty (a crash before its first save)",
        [](auto& b, auto& w) {
          Bank(b, ValidBank());
@@ -252,9 +255,12 @@ TEST(HostileFiles, OpeningFormGivesItsMessageForEveryHostileBank) {
     const std::string output =
         RunStation(std::string("opening form, ") + c.name,
                    {"open", programDir.Path(), "Проба", std::to_string(kPassword), workDir.Path()});
-    EXPECT_EQ(OutputValue(output, "listed"), "1");
+    EXPECT_EQ(OutputValue(output, "listed"), c.outcome == TOutcome::NotListed ? "0" : "1");
     const std::string error = OutputValue(output, "error");
     switch (c.outcome) {
+      case TOutcome::NotListed:
+        EXPECT_EQ(error, "Необходимо выбрать тест.");
+        break;
       case TOutcome::Accepted:
         EXPECT_EQ(error, "");
         EXPECT_EQ(OutputValue(output, "step"), "11");

@@ -36,7 +36,7 @@
 #include "WalkAnswer.h"
 #include "WalkPlan.h"
 #include "app/Master.h"
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "forms/Choice.h"
 #include "forms/Leader.h"
 #include "forms/Result.h"

@@ -1,8 +1,7 @@
-#include "storage/Protocol.h"
-
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -11,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "storage/FileIo.h"
 #include "storage/Packer.h"
+#include "storage/Protocol.h"
 #include "support/TestKit.h"
 
 namespace {
@@ -94,9 +95,10 @@ TEST(Protocol, LoadFailuresLeaveTheStoreUnchanged) {
     const char* name;
     std::uint32_t key;
   };
-  const Case cases[] = {{"good.p", ProtocolKey + 1}, {"good.p", 0},       {"empty.p", ProtocolKey},
-                        {"short.p", ProtocolKey},    {"half.p", ProtocolKey},
-                        {"missing.p", ProtocolKey},  {"folder.p", ProtocolKey}};
+  const Case cases[] = {{"good.p", ProtocolKey + 1}, {"good.p", 0},
+                        {"empty.p", ProtocolKey},    {"short.p", ProtocolKey},
+                        {"half.p", ProtocolKey},     {"missing.p", ProtocolKey},
+                        {"folder.p", ProtocolKey}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " key " + std::to_string(c.key));
     TMemFile store;
@@ -126,6 +128,43 @@ TEST(Protocol, SaveReplacesTheOldFileAndLeavesNoTemporaryFile) {
   TMemFile loaded;
   ASSERT_TRUE(LoadProtocol(loaded, path, ProtocolKey));
   EXPECT_EQ(Serialise(loaded), Serialise(SampleStore(2)));
+}
+
+#ifndef _WIN32  // folder rights of another user: POSIX
+// A folder that may be written but not listed (a drop box) cannot be opened
+// to be flushed after the rename: the save is done all the same.
+TEST(Protocol, SaveIntoAFolderThatCannotBeListedSucceeds) {
+  TTempDir dir;
+  const std::string box = MakeDropBox(dir, "box");
+  const std::string path = box + "/005-017.p";
+  {
+    TOtherUser participant;
+    EXPECT_TRUE(SaveProtocol(SampleStore(1), path, ProtocolKey));
+    EXPECT_TRUE(SaveProtocol(SampleStore(2), path, ProtocolKey));
+  }
+  chmod(box.c_str(), 0700);
+  EXPECT_EQ(FolderContent(box), std::vector<std::string>{"005-017.p"});
+  TMemFile loaded;
+  ASSERT_TRUE(LoadProtocol(loaded, path, ProtocolKey));
+  EXPECT_EQ(Serialise(loaded), Serialise(SampleStore(2)));
+}
+#endif
+
+TEST(FileIo, RemoveIfEmptyRemovesOnlyAnEmptyRegularFile) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("empty.p"), "");
+  WriteFileBytes(dir.File("full.p"), "x");
+  std::filesystem::create_directory(dir.File("folder.p"));
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {{"empty.p", true}, {"full.p", false}, {"folder.p", false}, {"missing.p", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemoveIfEmpty(dir.File(c.name)), c.removed) << c.name;
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.name)),
+              !c.removed && std::string(c.name) != "missing.p")
+        << c.name;
+  }
 }
 
 TEST(Protocol, SaveIntoAMissingFolderFails) {

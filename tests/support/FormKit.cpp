@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 
 int TScriptedMessages::ShowMsgBox(const QString& text, int) {
   shown << text;

@@ -8,11 +8,6 @@
 
 #include "storage/Cp1251.h"
 
-TTempDir::~TTempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(PathOf(path_), ec);
-}
-
 std::string BitmapFile(int width, int height, int bits, std::uint32_t compression,
                        const std::vector<std::uint32_t>& palette, std::string_view pixels) {
   const int offset = 54 + 4 * static_cast<int>(palette.size());
@@ -94,7 +89,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
 
 void PutInt32(std::string& bytes, std::size_t offset, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
 std::string Cp(std::string_view utf8) {

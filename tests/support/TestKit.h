@@ -56,3 +56,22 @@ std::string Cp(std::string_view utf8);
 // Whether body returns true in a child process whose address space is held
 // to megabytes: a huge allocation there ends the child instead of the test.
 bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body);
+
+// While it lives, files are opened with the rights of a user other than root
+// ("nobody") when the tests run as root, so that the rights of folders count
+// as they do for a participant's account. Without root nothing changes.
+class TOtherUser {
+ public:
+  TOtherUser();
+  ~TOtherUser();
+  TOtherUser(const TOtherUser&) = delete;
+  TOtherUser& operator=(const TOtherUser&) = delete;
+
+ private:
+  bool switched_ = false;
+};
+
+// A new folder name in dir that may be written and searched but not listed,
+// as drop-box shares are set up: mode 0733 (0333 when the tests do not run as
+// root, since the owner's own rights count then). Returns its path.
+std::string MakeDropBox(const TTempDir& dir, const std::string& name);

@@ -21,6 +21,11 @@ TTempDir::TTempDir() {
   if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
 }
 
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(PathOf(path_), ec);
+}
+
 std::filesystem::path PathOf(const std::string& utf8) { return WidePath(utf8); }
 
 // Windows has no limit of a process's address space that a test could set

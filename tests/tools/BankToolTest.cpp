@@ -149,6 +149,7 @@ TEST_F(BankBuild, OnlyThePasswordAndTheSubjectAreRequired) {
   TBank bank;
   ASSERT_TRUE(bank.Load(Bank(), -7));
   EXPECT_EQ(bank.Subject, -5);
+  EXPECT_EQ(bank.PassWord, -7);  // the password, where the manifest gives none
   EXPECT_EQ(bank.Counter, 0);
   EXPECT_TRUE(bank.Director.empty());
   EXPECT_TRUE(bank.Tasks.empty());

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/ProgramError.h"
+#include "base/ProgramError.h"
 #include "support/QtKit.h"
 #include "ui/KemBtn.h"
 #include "ui/KeyFilter.h"

@@ -3,6 +3,9 @@
 #include <exception>
 #include <iostream>
 
+#include "ToolError.h"
+#include "storage/Header.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -41,4 +44,11 @@ int RunCommandLine(int argc, char** argv, std::string_view usage,
     }
   }
   return WrongCommandLine(usage, "Неизвестная команда: " + words[0]);
+}
+
+std::int32_t ParsePassword(const std::string& text) {
+  std::int32_t password = 0;
+  if (!TryParseInteger(text, password))
+    throw TToolError("Пароль должен быть целым числом: " + text);
+  return password;
 }

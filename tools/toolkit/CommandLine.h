@@ -4,6 +4,7 @@
 // line itself is wrong.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,3 +18,7 @@ struct TCommand {
 
 int RunCommandLine(int argc, char** argv, std::string_view usage,
                    const std::vector<TCommand>& commands);
+
+// A password typed on the command line as the program reads it (a signed
+// 32-bit integer); throws TToolError for anything else.
+std::int32_t ParsePassword(const std::string& text);

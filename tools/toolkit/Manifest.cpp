@@ -192,6 +192,9 @@ TManifest ReadManifest(const std::string& path) {
   TManifest m;
   m.Password = ToInt32(Required(top, "", "password"), "password");
   ReadBankSection(Required(top, "", "Bank"), m.Bank);
+  // "Test"/"PassWord" is only copied into protocols, where organisers read
+  // it: without a value of its own it is the bank's password.
+  m.Bank.PassWord = m.Password;
   if (top.contains("Test")) {
     CheckKeys(top["Test"], "Test", kTestInts, kTestShape);
     ReadInts(top["Test"], "Test", kTestInts, m.Bank);

@@ -27,6 +27,8 @@ bool IsProtocolName(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
+}  // namespace
+
 std::vector<std::string> ProtocolNames(const std::string& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -40,6 +42,8 @@ std::vector<std::string> ProtocolNames(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
 
 // The figures of a protocol as the result page shows them; minutes are
 // truncated as there, seconds are added for finer ranking.

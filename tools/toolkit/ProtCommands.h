@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Prints the protocol file at path: every section and line as stored.
 int DumpProtocol(const std::string& path, std::ostream& out);
@@ -13,3 +14,7 @@ int DumpProtocol(const std::string& path, std::ostream& out);
 // gets a row with its name and the error, and a message on err; the status
 // is then 1.
 int WriteProtocolTable(const std::string& folder, std::ostream& out, std::ostream& err);
+
+// The names of the protocol files ("NNN-NNN.p") of folder, sorted; throws
+// TToolError when the folder cannot be read.
+std::vector<std::string> ProtocolNames(const std::string& folder);

@@ -1,0 +1,305 @@
+#include "Report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "Audit.h"
+#include "delivery/EndReason.h"
+#include "delivery/MulDiv.h"
+#include "storage/Catalogue.h"
+#include "storage/Cp1251.h"
+
+namespace {
+
+// One protocol as the report shows it.
+struct TRow {
+  std::string Name;
+  bool Loaded = false;
+  bool OtherTest = false;
+  std::size_t Disagreements = 0;
+  TResultFacts Facts;
+  std::int32_t Points = 0;  // "OurB" of the last finished task
+  std::string Fio, Class;
+  std::string Day;  // date of the first opening
+  std::vector<TPositionReview> Positions;
+};
+
+// Counts of one task, or of one of its variants.
+struct TTally {
+  int Answered = 0;
+  int Right = 0;
+};
+
+struct TTaskStats {
+  std::int32_t Task = 0;
+  int Seen = 0;
+  TTally All;
+  std::map<std::int32_t, TTally> Variants;
+  std::int64_t Seconds = 0;
+  int Timed = 0;
+  TTally Strong, Weak;
+};
+
+std::string Html(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlCp(std::string_view cp1251) { return Html(Cp1251ToUtf8(cp1251)); }
+
+// A share as a whole percentage, "—" when there is nothing to share.
+std::string Percent(int part, int whole) {
+  if (whole <= 0) return "—";
+  return std::to_string(RoundDiv(100 * std::int64_t{part}, whole)) + "&nbsp;%";
+}
+
+std::string MinSec(std::int64_t seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return buf;
+}
+
+// A signed difference of shares with a decimal comma: "+0,45".
+std::string Signed(double v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%+.2f", v);
+  std::string s = buf;
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+TRow ReadRow(const TReviewed& r) {
+  TRow row;
+  row.Name = r.Name;
+  if (r.Store == nullptr) return row;
+  const TMemFile& s = *r.Store;
+  row.Loaded = true;
+  row.OtherTest = r.Audit.OtherTest;
+  row.Disagreements = r.Audit.Disagreements.size();
+  row.Facts = ReadResultFacts(s);
+  row.Points = s.ReadInteger(ClipSection(row.Facts.Clip - 1), key::kOurB, 0);
+  row.Fio = s.ReadString(sec::kFormular, key::kFio, "");
+  row.Class = s.ReadString(sec::kFormular, "Class", "");
+  row.Day = s.ReadString(StepSection(0), key::kLaunch, "").substr(0, 10);
+  row.Positions = r.Audit.Positions;
+  return row;
+}
+
+std::string AuditCell(const TRow& r) {
+  if (!r.Loaded) return "<td class=\"audit bad\">не открылся</td>";
+  if (r.OtherTest) return "<td class=\"audit bad\">другой тест</td>";
+  if (r.Disagreements == 0) return "<td class=\"audit\">OK</td>";
+  return "<td class=\"audit bad\">расхождений: " + std::to_string(r.Disagreements) + "</td>";
+}
+
+void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
+  out << "<h2>Участники</h2>\n<table id=\"participants\">\n<thead><tr><th>Станция</th>"
+         "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Время, мин:с</th><th>Верных ответов</th>"
+         "<th>Баллов</th><th>Из 100</th><th>Причина завершения</th><th>Проверка</th></tr>"
+         "</thead>\n<tbody>\n";
+  for (const TRow& r : rows) {
+    out << "<tr data-file=\"" << Html(r.Name) << "\">";
+    if (!r.Loaded || r.OtherTest) {
+      out << "<td colspan=\"9\">" << Html(r.Name) << "</td>" << AuditCell(r) << "</tr>\n";
+      continue;
+    }
+    const TResultFacts& f = r.Facts;
+    out << "<td class=\"host\">" << f.Host << "</td><td class=\"user\">" << f.User
+        << "</td><td class=\"fio\">" << HtmlCp(r.Fio) << "</td><td class=\"class\">"
+        << HtmlCp(r.Class) << "</td><td class=\"time\">" << MinSec(f.Time / 1000)
+        << "</td><td class=\"mark\">" << f.Mark << "</td><td class=\"points\">" << r.Points
+        << "</td><td class=\"ball\">" << f.Ball << "</td><td class=\"reason\">"
+        << EndReasonText(DecideEndReason(f)) << "</td>" << AuditCell(r) << "</tr>\n";
+  }
+  out << "</tbody>\n</table>\n";
+}
+
+// Scores in ten bins (0–9, …, 90–100) as bars.
+void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
+  int bins[10] = {};
+  for (const TRow& r : rows)
+    if (r.Loaded && !r.OtherTest)
+      ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
+  const int most = std::max(1, *std::max_element(std::begin(bins), std::end(bins)));
+  constexpr int kW = 600, kH = 180, kBar = 50, kGap = 10, kBase = 150, kTall = 120;
+  out << "<h2>Распределение оценок (из 100)</h2>\n<svg id=\"histogram\" "
+         "xmlns=\"http://www.w3.org/2000/svg\" "
+         "width=\""
+      << kW << "\" height=\"" << kH << "\" viewBox=\"0 0 " << kW << ' ' << kH
+      << "\" role=\"img\">\n";
+  for (int i = 0; i < 10; ++i) {
+    const int h = bins[i] * kTall / most;
+    const int x = 10 + i * (kBar + kGap);
+    out << "<rect data-bin=\"" << i << "\" data-count=\"" << bins[i] << "\" x=\"" << x << "\" y=\""
+        << kBase - h << "\" width=\"" << kBar << "\" height=\"" << h << "\" fill=\"#4a78b5\"/>";
+    out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase - h - 4
+        << "\" text-anchor=\"middle\" font-size=\"12\">" << bins[i] << "</text>";
+    out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase + 16
+        << "\" text-anchor=\"middle\" font-size=\"11\">" << i * 10 << "–"
+        << (i == 9 ? 100 : i * 10 + 9) << "</text>\n";
+  }
+  out << "<line x1=\"5\" y1=\"" << kBase << "\" x2=\"" << kW - 5 << "\" y2=\"" << kBase
+      << "\" stroke=\"#333\"/>\n</svg>\n";
+}
+
+std::vector<TTaskStats> TaskStats(const TBank& bank, const std::vector<TRow>& rows) {
+  std::vector<TTaskStats> stats(static_cast<std::size_t>(bank.Counter));
+  for (std::size_t t = 0; t < stats.size(); ++t) stats[t].Task = static_cast<std::int32_t>(t + 1);
+  std::vector<const TRow*> ranked;
+  for (const TRow& r : rows)
+    if (r.Loaded && !r.OtherTest) ranked.push_back(&r);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const TRow* a, const TRow* b) { return a->Facts.Ball > b->Facts.Ball; });
+  const std::size_t third = ranked.size() / 3;
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    const bool strong = i < third, weak = i >= ranked.size() - third;
+    for (const TPositionReview& p : ranked[i]->Positions) {
+      if (p.Task < 1 || p.Task > bank.Counter) continue;
+      TTaskStats& s = stats[static_cast<std::size_t>(p.Task - 1)];
+      ++s.Seen;
+      if (!p.Answered) continue;
+      const auto tally = [&](TTally& t) {
+        ++t.Answered;
+        t.Right += p.Comp;
+      };
+      tally(s.All);
+      tally(s.Variants[p.Ques]);
+      if (strong && third > 0) tally(s.Strong);
+      if (weak && third > 0) tally(s.Weak);
+      if (p.Seconds >= 0) {
+        s.Seconds += p.Seconds;
+        ++s.Timed;
+      }
+    }
+  }
+  // The hardest first: the least share right; tasks nobody answered last.
+  std::stable_sort(stats.begin(), stats.end(), [](const TTaskStats& a, const TTaskStats& b) {
+    if ((a.All.Answered == 0) != (b.All.Answered == 0)) return b.All.Answered == 0;
+    return std::int64_t{a.All.Right} * b.All.Answered < std::int64_t{b.All.Right} * a.All.Answered;
+  });
+  return stats;
+}
+
+std::string ShareBar(int right, int answered) {
+  const int w = answered > 0 ? static_cast<int>(RoundDiv(80 * std::int64_t{right}, answered)) : 0;
+  const char* colour = answered > 0 && right * 10 < answered * 3 ? "#c0392b" : "#4a78b5";
+  return "<svg class=\"bar\" xmlns=\"http://www.w3.org/2000/svg\" width=\"82\" height=\"10\">"
+         "<rect x=\"0.5\" y=\"0.5\" width=\"81\" height=\"9\" fill=\"none\" stroke=\"#999\"/>"
+         "<rect x=\"1\" y=\"1\" width=\"" +
+         std::to_string(w) + "\" height=\"8\" fill=\"" + colour + "\"/></svg>";
+}
+
+void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& out) {
+  out << "<h2>Задания (сначала самые трудные)</h2>\n<p class=\"note\">Верно — доля верных ответов "
+         "среди тех, кто ответил на задание («Далее»); по вариантам — то же для каждого варианта. "
+         "Время — среднее по тем, кто видел задание один раз (после возобновления сеанса время "
+         "не восстановить). Различение — насколько доля верных ответов у сильнейшей трети "
+         "участников (по оценке) больше, чем у слабейшей: от −1 до +1.</p>\n"
+         "<table id=\"tasks\">\n<thead><tr><th>Задание</th><th>Видели</th><th>Ответили</th>"
+         "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время, "
+         "мин:с</th><th>Различение</th></tr>"
+         "</thead>\n<tbody>\n";
+  for (const TTaskStats& s : TaskStats(bank, rows)) {
+    out << "<tr data-task=\"" << s.Task << "\"><td class=\"task\">" << s.Task
+        << "</td><td class=\"seen\">" << s.Seen << "</td><td class=\"answered\">" << s.All.Answered
+        << "</td><td class=\"right\">" << Percent(s.All.Right, s.All.Answered) << "</td><td>"
+        << ShareBar(s.All.Right, s.All.Answered) << "</td><td class=\"variants\">";
+    bool first = true;
+    for (const auto& [v, t] : s.Variants) {
+      out << (first ? "" : ", ") << "<span data-variant=\"" << v << "\" data-right=\"" << t.Right
+          << "\" data-answered=\"" << t.Answered << "\">в" << v << ": " << t.Right << " из "
+          << t.Answered << "</span>";
+      first = false;
+    }
+    out << "</td><td class=\"time\">" << (s.Timed > 0 ? MinSec(RoundDiv(s.Seconds, s.Timed)) : "—")
+        << "</td><td class=\"disc\">";
+    if (s.Strong.Answered > 0 && s.Weak.Answered > 0)
+      out << Signed(static_cast<double>(s.Strong.Right) / s.Strong.Answered -
+                    static_cast<double>(s.Weak.Right) / s.Weak.Answered);
+    else
+      out << "—";
+    out << "</td></tr>\n";
+  }
+  out << "</tbody>\n</table>\n";
+}
+
+constexpr char kStyle[] = R"(<style>
+body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; font-size: 10pt;
+       color: #111; margin: 1.5em; }
+h1 { font-size: 16pt; margin: 0 0 0.2em; }
+h2 { font-size: 12pt; margin: 1.2em 0 0.4em; }
+p { margin: 0.2em 0; }
+.note { font-size: 8.5pt; color: #444; max-width: 60em; }
+table { border-collapse: collapse; width: 100%; }
+th, td { border: 1px solid #aaa; padding: 2px 4px; text-align: left; vertical-align: top; }
+th { background: #e8eef6; font-weight: bold; }
+td.host, td.user, td.mark, td.points, td.ball, td.time, td.task, td.seen, td.answered,
+td.right, td.disc { text-align: right; white-space: nowrap; }
+td.bad { color: #a00; font-weight: bold; }
+svg.bar { vertical-align: middle; }
+@page { size: A4 portrait; margin: 14mm 12mm; }
+@media print {
+  body { margin: 0; font-size: 8.5pt; }
+  thead { display: table-header-group; }
+  tr, svg { break-inside: avoid; page-break-inside: avoid; }
+  h2 { break-after: avoid; page-break-after: avoid; }
+  #histogram { width: 100%; height: auto; }
+}
+</style>
+)";
+
+}  // namespace
+
+int WriteReport(const std::string& folder, const std::string& bankPath, std::int32_t password,
+                std::ostream& out, std::ostream& err) {
+  TBank bank;
+  LoadBankForAudit(bankPath, password, bank);
+  const TAuditor auditor(bank);
+  std::vector<TRow> rows;
+  const int status =
+      ReviewFolder(folder, auditor, err, [&](const TReviewed& r) { rows.push_back(ReadRow(r)); });
+  int ours = 0, done = 0, flagged = 0;
+  std::string first, last;
+  for (const TRow& r : rows) {
+    flagged += !r.Loaded || r.OtherTest || r.Disagreements > 0;
+    if (!r.Loaded || r.OtherTest) continue;
+    ++ours;
+    done += DecideEndReason(r.Facts) != TEndReason::Interrupted;
+    if (!r.Day.empty() && (first.empty() || r.Day < first)) first = r.Day;
+    if (r.Day > last) last = r.Day;
+  }
+  out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<title>Результаты тестирования</title>\n"
+      << kStyle << "</head>\n<body>\n<h1>Результаты тестирования</h1>\n<p>Тест: <b>"
+      << HtmlCp(bank.Comment) << "</b>, код предмета " << bank.Subject << ", заданий "
+      << bank.Counter << ".</p>\n<p>" << (first.empty() ? "" : "Дата: " + first)
+      << (last != first ? " — " + last : "")
+      << "</p>\n<p id=\"summary\">Протоколов: " << rows.size() << ", этого теста: " << ours
+      << ", завершено (не прервано): " << done << ", не прошли проверку: " << flagged << ".</p>\n";
+  ParticipantTable(rows, out);
+  Histogram(rows, out);
+  TaskTable(bank, rows, out);
+  out << "</body>\n</html>\n";
+  return status;
+}
