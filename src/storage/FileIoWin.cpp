@@ -71,6 +71,41 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   return ok;
 }
 
+bool RemoveIfEmpty(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)
+    return false;
+  return ::DeleteFileW(wide.c_str()) != FALSE;
+}
+
+// Others may read the new file while it is open, as the protocol's readers do.
+bool CreateNewFile(const std::string& path) {
+  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+// Read-only, hidden, system and archive files are listed like any other.
+std::vector<std::string> ListRegularFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::wstring pattern = WidePath(folder.empty() ? "." : folder) + L"\\*";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0)
+      names.push_back(Utf8Path(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
 // Only files on a disk are kept: a folder does not open this way, and a
 // device name ("CON", "NUL", a pipe) is refused.
 TReadFile::TReadFile(const std::string& path) {
