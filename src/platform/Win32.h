@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 // The system's numbers that the platform passes, named by us.
 namespace win {
