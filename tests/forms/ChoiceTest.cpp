@@ -126,7 +126,7 @@ TEST_F(ChoiceTest, AcceptChecksEveryFieldInOrder) {
 TEST_F(ChoiceTest, MissingBankFileIsReportedWithItsPath) {
   AddBank("Физика");
   auto form = MakeForm();
-  std::filesystem::remove(programDir.File("Физика.tst"));
+  std::filesystem::remove(PathOf(programDir.File("Физика.tst")));
   Fill(*form, "2468", "5", "17");
   EXPECT_EQ(ClickFor(form.get(), "BN_Accept"),
             QString::fromUtf8("Не удалось открыть тест:\n") +
