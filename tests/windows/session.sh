@@ -233,6 +233,9 @@ convert -size 900x560 gradient:white-lightsteelblue "$tmp/bank/big.png"
   die "zorkan-bank build failed"
 (cd "$tmp" && mkdir "Программа Зоркан" && cd "Программа Зоркан" && unzip -q "$zip")
 win_prog="$tmp/Программа Зоркан/zorkan"
+# The session's bank alone, as beside the Linux program: with two banks the
+# opening form preselects none.
+rm "$win_prog/Демо.tst"
 cp "$tmp/$bank_name.tst" "$win_prog/"
 cp "$tmp/$bank_name.tst" "$host/src/app/zorkan" "$tmp/Зоркан для Linux/"
 
