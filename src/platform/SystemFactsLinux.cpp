@@ -35,13 +35,13 @@ std::int32_t KernelVersionWord() {
 }
 
 std::int32_t TotalMemSize() {
-  struct sysinfo info{};
+  struct sysinfo info {};
   if (sysinfo(&info) != 0) return 0;
   return SaturatedMemSize(static_cast<std::uint64_t>(info.totalram) * info.mem_unit);
 }
 
 std::int32_t DriveTypeOfPath(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return kDriveUnknown;
   std::ifstream mounts("/proc/self/mountinfo");
   std::string line;

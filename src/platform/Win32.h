@@ -14,12 +14,12 @@
 
 // The system's numbers that the platform passes, named by us.
 namespace win {
-inline constexpr unsigned kGetScreenSaveActive = 16;    // SystemParametersInfo actions
+inline constexpr unsigned kGetScreenSaveActive = 16;  // SystemParametersInfo actions
 inline constexpr unsigned kSetScreenSaveActive = 17;
 inline constexpr unsigned kSetScreenSaverRunning = 97;
-inline constexpr unsigned kSimpleBeep = 0xFFFFFFFF;     // MessageBeep's default beep
-inline constexpr unsigned kBeepFrequency = 500;         // the warning tone, Hz
-inline constexpr unsigned kBeepDuration = 50;           // ms
+inline constexpr unsigned kSimpleBeep = 0xFFFFFFFF;  // MessageBeep's default beep
+inline constexpr unsigned kBeepFrequency = 500;      // the warning tone, Hz
+inline constexpr unsigned kBeepDuration = 50;        // ms
 // The private desktop's name, which other programs can see.
 inline constexpr char kPrivateDesktop[] = "KEM";
 }  // namespace win

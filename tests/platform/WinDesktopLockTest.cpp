@@ -15,8 +15,8 @@ using Log = std::vector<std::string>;
 
 const Log kSaverOff = {"SystemParametersInfo 16 0", "SystemParametersInfo 17 0",
                        "SystemParametersInfo 97 1", "GetDesktopWindow"};
-const Log kRelease = {"SystemParametersInfo 97 0", "SystemParametersInfo 17 1",
-                      "OpenClipboard", "EmptyClipboard", "CloseClipboard"};
+const Log kRelease = {"SystemParametersInfo 97 0", "SystemParametersInfo 17 1", "OpenClipboard",
+                      "EmptyClipboard", "CloseClipboard"};
 
 Log Joined(std::initializer_list<Log> parts) {
   Log all;
@@ -29,18 +29,17 @@ TEST(WinDesktopLock, TakesThePrivateDesktopBeforeAnythingElseAndPutsAllBack) {
   {
     TWinDesktopLock lock(api);
     EXPECT_EQ(api.log, Joined({kSaverOff,
-                               {"GetProcessWindowStation", "GetThreadDesktop",
-                                "CreateDesktop KEM", "SetThreadDesktop KEM",
-                                "SwitchDesktop KEM"}}));
+                               {"GetProcessWindowStation", "GetThreadDesktop", "CreateDesktop KEM",
+                                "SetThreadDesktop KEM", "SwitchDesktop KEM"}}));
     EXPECT_TRUE(lock.OnPrivateDesktop());
     EXPECT_EQ(api.inputDesktop, "KEM");
     EXPECT_FALSE(api.saverActive);
     EXPECT_TRUE(api.saverRunning);
     api.log.clear();
   }
-  EXPECT_EQ(api.log, Joined({{"SwitchDesktop Default", "SetThreadDesktop Default",
-                              "CloseDesktop KEM"},
-                             kRelease}));
+  EXPECT_EQ(api.log,
+            Joined({{"SwitchDesktop Default", "SetThreadDesktop Default", "CloseDesktop KEM"},
+                    kRelease}));
   EXPECT_EQ(api.inputDesktop, "Default");
   EXPECT_EQ(api.threadDesktop, "Default");
   EXPECT_TRUE(api.openDesktops.empty());
@@ -82,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     EachDesktopCall, WinDesktopLockFailure,
     testing::Values(
         DesktopFailure{"GetProcessWindowStation", {"GetProcessWindowStation"}, {}, "Default"},
-        DesktopFailure{"GetThreadDesktop", {"GetProcessWindowStation", "GetThreadDesktop"}, {},
-                       "Default"},
+        DesktopFailure{
+            "GetThreadDesktop", {"GetProcessWindowStation", "GetThreadDesktop"}, {}, "Default"},
         DesktopFailure{"CreateDesktop",
                        {"GetProcessWindowStation", "GetThreadDesktop", "CreateDesktop KEM"},
                        {},
@@ -93,17 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopFailure{"SetThreadDesktop",
                        {"GetProcessWindowStation", "GetThreadDesktop", "CreateDesktop KEM",
                         "SetThreadDesktop KEM"},
-                       {"SwitchDesktop Default", "SetThreadDesktop Default",
-                        "CloseDesktop KEM"},
+                       {"SwitchDesktop Default", "SetThreadDesktop Default", "CloseDesktop KEM"},
                        "Default"},
         // It moved but could not be shown: it goes back home.
         DesktopFailure{"SwitchDesktop",
                        {"GetProcessWindowStation", "GetThreadDesktop", "CreateDesktop KEM",
                         "SetThreadDesktop KEM", "SwitchDesktop KEM", "SetThreadDesktop Default"},
-                       {"SwitchDesktop Default", "SetThreadDesktop Default",
-                        "CloseDesktop KEM"},
+                       {"SwitchDesktop Default", "SetThreadDesktop Default", "CloseDesktop KEM"},
                        "Default"}),
-    [](const testing::TestParamInfo<DesktopFailure>& info) { return std::string(info.param.failing); });
+    [](const testing::TestParamInfo<DesktopFailure>& info) {
+      return std::string(info.param.failing);
+    });
 
 TEST(WinDesktopLock, ScreenSaverOffBeforeStaysOffAfter) {
   FakeWin32 api;

@@ -1,9 +1,9 @@
 // Files through the system's own calls: Russian names of files and folders,
 // and the protocol's safe replacement.
 
-#include "storage/FileIo.h"
-
 #include <gtest/gtest.h>
+
+#include "storage/FileIo.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -68,8 +68,8 @@ TEST(FileIo, ReplacementOfAFileHeldOpenFailsAndKeepsTheOldOne) {
   TTempDir dir;
   const std::string path = dir.File("Протокол.p");
   ASSERT_TRUE(WriteFileAtomically(path, "old"));
-  const HANDLE held = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteFileAtomically(path, "new"));
   ::CloseHandle(held);
