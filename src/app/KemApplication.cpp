@@ -1,7 +1,5 @@
 #include "KemApplication.h"
 
-#include <xcb/xcb.h>
-
 #include <QKeyEvent>
 #include <QSessionManager>
 #include <QWindow>
@@ -60,18 +58,4 @@ bool HandleBlockedClick(QWindow* clicked, TPlatform& platform) {
     modal->requestActivate();
   }
   return true;
-}
-
-bool TBlockedClickFilter::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-  if (type != "xcb_generic_event_t") return false;
-  const auto* generic = static_cast<const xcb_generic_event_t*>(message);
-  if ((generic->response_type & 0x7F) != XCB_BUTTON_PRESS) return false;
-  const auto* press = static_cast<const xcb_button_press_event_t*>(message);
-  if (press->detail != XCB_BUTTON_INDEX_1 && press->detail != XCB_BUTTON_INDEX_3) return false;
-  for (QWindow* window : QGuiApplication::topLevelWindows())
-    if (window->winId() == press->event) {
-      HandleBlockedClick(window, platform_);
-      break;
-    }
-  return false;
 }

@@ -1,37 +1,23 @@
 #include "Opening.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "delivery/Scoring.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
+#include "storage/FileIo.h"
 
 namespace {
-
-bool IsRegularFile(const std::string& folder, const std::string& name) {
-  struct stat st {};
-  return ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Regular files of folder (or what a link there leads to) whose names end
 // in ending, capitals aside; folders and devices of such names are no files.
 std::vector<std::string> ListWithEnding(const std::string& folder, const std::string& ending) {
   std::vector<std::string> names;
-  const std::string path = folder.empty() ? "." : folder;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (std::string& name : ListRegularFiles(folder))
     if (name.size() > ending.size() &&
-        SameText(std::string_view(name).substr(name.size() - ending.size()), ending) &&
-        IsRegularFile(path, name))
-      names.push_back(name);
-  }
-  closedir(dir);
+        SameText(std::string_view(name).substr(name.size() - ending.size()), ending))
+      names.push_back(std::move(name));
   return names;
 }
 

@@ -1,15 +1,10 @@
-// zorkan: one testing session at one station.
+// zorkan: one testing session at one station (Linux, X11).
 
-#include <cstdio>
-#include <exception>
-
-#include "FormFactory.h"
 #include "KemApplication.h"
 #include "Locker.h"
-#include "Session.h"
+#include "Program.h"
 #include "platform/KioskSession.h"
 #include "platform/X11Platform.h"
-#include "ui/MsgBox.h"
 #include "ui/Style.h"
 
 int main(int argc, char** argv) {
@@ -25,16 +20,5 @@ int main(int argc, char** argv) {
   X11Platform platform(&locker.X11(), &kiosk);
   TBlockedClickFilter blockedClicks(platform);
   app.installNativeEventFilter(&blockedClicks);
-  try {
-    TMsgBoxService messages(platform, nullptr);
-    TFormFactory forms(app, platform, messages);
-    RunSession(platform, forms);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "zorkan: %s\n", error.what());
-    return 1;
-  } catch (...) {
-    std::fprintf(stderr, "zorkan: unknown error\n");
-    return 1;
-  }
-  return 0;
+  return RunProgram(app, platform);
 }

@@ -1,10 +1,6 @@
 #include "Choice.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCollator>
-#include <QFile>
 #include <cstdio>
 
 #include "app/Opening.h"
@@ -19,11 +15,10 @@
 
 namespace {
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// Paths are UTF-8 in the program on every system (see storage/FileIo.h).
+std::string LocalPath(const QString& path) { return path.toUtf8().toStdString(); }
 
-QString FromLocal(const std::string& name) {
-  return QFile::decodeName(QByteArray::fromStdString(name));
-}
+QString FromLocal(const std::string& name) { return QString::fromStdString(name); }
 
 }  // namespace
 
@@ -92,12 +87,7 @@ void TFM_Choice::LoadBank() {
   if (master_.Bank.Subject == 0) Fail(ET_Pass, QString::fromUtf8("Неправильный пароль."));
 }
 
-bool TFM_Choice::CreateProtocolFile() {
-  const int fd = ::open(master_.ProtFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+bool TFM_Choice::CreateProtocolFile() { return CreateNewFile(master_.ProtFile); }
 
 void TFM_Choice::ResumeSession() {
   if (!master_.LoadProtocol()) throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);

@@ -484,7 +484,14 @@ TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
   // Where no thread can be started the picture is decoded when it is asked
   // for, after the save, as it would be without the worker.
   std::string* bitmap = &bitmap_;
+#ifdef _WIN32
+  // On Windows a worker thread that used Qt crashes in Qt's core as it ends
+  // (mingw-w64's threads, seen under wine): the picture is decoded when it
+  // is asked for, on the window's own thread.
+  const auto policy = std::launch::deferred;
+#else
   const auto policy = std::launch::async | std::launch::deferred;
+#endif
   next.Picture = std::async(policy, [director, bitmap, block = std::move(block)] {
     TDecoded decoded;
     const std::string& source = director != nullptr ? *director : block;

@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +98,28 @@ bool RemoveIfEmpty(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+bool CreateNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::vector<std::string> ListRegularFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string path = folder.empty() ? "." : folder;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    const std::string name = entry->d_name;
+    if (::stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 // Opened without blocking: a named pipe (or a device) under a bank's or a

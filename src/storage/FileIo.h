@@ -1,10 +1,12 @@
 #pragma once
 // Whole-file and positioned file access for the storage code. Every routine
-// reports success or failure and never throws.
+// reports success or failure and never throws. Paths are UTF-8 (on Windows
+// they cross the system boundary as UTF-16: FileIoWin.cpp).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads the whole file into out. Fails when it cannot be opened or read, or
 // when it is larger than limit bytes (out is then left empty).
@@ -22,6 +24,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view data);
 // Removes the file at path only when it is a regular file that holds no
 // byte; true when it was removed.
 bool RemoveIfEmpty(const std::string& path);
+
+// Creates path as a new empty file; false when it exists or cannot be made.
+bool CreateNewFile(const std::string& path);
+
+// Names of the regular files in folder (or what a link there leads to);
+// folders, devices and pipes are left out. Empty when it cannot be listed.
+std::vector<std::string> ListRegularFiles(const std::string& folder);
 
 // A regular file opened for reading at chosen positions; closed by the
 // destructor. Anything else (a folder, a named pipe, a device) is not opened.

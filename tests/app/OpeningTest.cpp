@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/Opening.h"
 #include "platform/FakePlatform.h"
@@ -49,10 +48,15 @@ TEST(Opening, ListsTestsAndProtocolsOfAFolder) {
        {"Физика.tst", "b.TST", "c.Tst", "c.tst.bak", "001-002.p", "x.pp", ".tst"})
     WriteFileBytes(dir.File(name), "");
   // Folders under such names are no banks or protocols; a link to a file is.
-  for (const char* name : {"x.tst", "001-001.p"}) ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
-  ASSERT_EQ(symlink(dir.File("b.TST").c_str(), dir.File("link.tst").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("x.tst").c_str(), dir.File("dirlink.tst").c_str()), 0);
+  for (const char* name : {"x.tst", "001-001.p"})
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf(dir.File(name))));
+#ifndef _WIN32  // links need rights of their own on Windows
+  std::filesystem::create_symlink(dir.File("b.TST"), dir.File("link.tst"));
+  std::filesystem::create_directory_symlink(dir.File("x.tst"), dir.File("dirlink.tst"));
   EXPECT_EQ(Sorted(ListTestFiles(dir.Path())), "b.TST;c.Tst;link.tst;Физика.tst;");
+#else
+  EXPECT_EQ(Sorted(ListTestFiles(dir.Path())), "b.TST;c.Tst;Физика.tst;");
+#endif
   EXPECT_EQ(Sorted(ListProtocolNames(dir.Path())), "001-002.p;");
   EXPECT_TRUE(ListTestFiles(dir.File("missing")).empty());
   EXPECT_EQ(TestName("b.TST"), "b");

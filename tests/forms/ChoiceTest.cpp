@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,7 +126,7 @@ TEST_F(ChoiceTest, AcceptChecksEveryFieldInOrder) {
 TEST_F(ChoiceTest, MissingBankFileIsReportedWithItsPath) {
   AddBank("Физика");
   auto form = MakeForm();
-  std::filesystem::remove(programDir.File("Физика.tst"));
+  std::filesystem::remove(PathOf(programDir.File("Физика.tst")));
   Fill(*form, "2468", "5", "17");
   EXPECT_EQ(ClickFor(form.get(), "BN_Accept"),
             QString::fromUtf8("Не удалось открыть тест:\n") +
@@ -218,6 +220,7 @@ TEST_F(ChoiceTest, BankWithACapitalEndingIsListedAndOpens) {
   EXPECT_EQ(master.Step, kStepRegistration);
 }
 
+#ifndef _WIN32  // folder rights of another user: POSIX
 // Protocols may go to a folder that participants can write but not list (a
 // drop box): the session starts, and its protocol is there.
 TEST_F(ChoiceTest, SessionStartsInAFolderThatCannotBeListed) {
@@ -236,6 +239,7 @@ TEST_F(ChoiceTest, SessionStartsInAFolderThatCannotBeListed) {
   ASSERT_TRUE(LoadProtocol(saved, workDir.File("box/005-017.p"), ProtocolKey));
   EXPECT_EQ(saved.ReadInteger("Info", "Step", 0), kStepRegistration);
 }
+#endif
 
 TEST_F(ChoiceTest, ExitClosesWithoutWritingAnything) {
   AddBank("Физика");
@@ -247,6 +251,7 @@ TEST_F(ChoiceTest, ExitClosesWithoutWritingAnything) {
   EXPECT_TRUE(std::filesystem::is_empty(workDir.Path()));
 }
 
+#ifndef _WIN32  // a file-size limit exists on Linux only
 // A first save that fails (the disk is full) must not leave the empty new
 // protocol behind: it would bar these numbers for good.
 TEST_F(ChoiceTest, FailedFirstSaveLeavesNoEmptyProtocol) {
@@ -267,3 +272,4 @@ TEST_F(ChoiceTest, FailedFirstSaveLeavesNoEmptyProtocol) {
   EXPECT_EQ(ClickFor(form.get(), "BN_Accept"), "");
   EXPECT_EQ(master.Step, kStepRegistration);
 }
+#endif

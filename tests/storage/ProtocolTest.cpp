@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -128,6 +130,7 @@ TEST(Protocol, SaveReplacesTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Serialise(loaded), Serialise(SampleStore(2)));
 }
 
+#ifndef _WIN32  // folder rights of another user: POSIX
 // A folder that may be written but not listed (a drop box) cannot be opened
 // to be flushed after the rename: the save is done all the same.
 TEST(Protocol, SaveIntoAFolderThatCannotBeListedSucceeds) {
@@ -145,6 +148,7 @@ TEST(Protocol, SaveIntoAFolderThatCannotBeListedSucceeds) {
   ASSERT_TRUE(LoadProtocol(loaded, path, ProtocolKey));
   EXPECT_EQ(Serialise(loaded), Serialise(SampleStore(2)));
 }
+#endif
 
 TEST(FileIo, RemoveIfEmptyRemovesOnlyAnEmptyRegularFile) {
   TTempDir dir;
@@ -168,6 +172,7 @@ TEST(Protocol, SaveIntoAMissingFolderFails) {
   EXPECT_FALSE(SaveProtocol(SampleStore(1), dir.File("no/such/001-001.p"), ProtocolKey));
 }
 
+#ifndef _WIN32  // a file-size limit exists on Linux only
 // A save that runs out of space (here: a file-size limit in a child process)
 // reports failure, keeps the old protocol whole and leaves no temporary file.
 TEST(Protocol, FailedSaveKeepsTheOldFileWhole) {
@@ -193,6 +198,7 @@ TEST(Protocol, FailedSaveKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FolderContent(dir.Path()), std::vector<std::string>{"005-017.p"});
 }
+#endif
 
 // A protocol of 65 KB that inflates to 64 MiB of empty lines: loading it took
 // two gigabytes of string objects. It is refused, with the store unchanged.

@@ -3,6 +3,7 @@
 // bitmaps, banks built with the project's own bank writer, file surgery.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ std::string MakeBitmap(int width, int height, std::uint8_t seed);
 // (see the definition), with small pictures; Director and each Picture hold
 // uncompressed bitmaps, ready for WriteBank.
 TBank MakeSourceBank(int tasks, int variants);
+
+// The path of a UTF-8 name for the standard library's files (on Windows the
+// standard library would read a plain string in the system's code page).
+std::filesystem::path PathOf(const std::string& utf8);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

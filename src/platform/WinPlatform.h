@@ -1,0 +1,32 @@
+#pragma once
+// The platform of a Windows station: the system's own calls for the beeps,
+// the keyboard layouts, the clock and the facts the protocol records.
+
+#include "Platform.h"
+#include "Win32.h"
+
+class WinPlatform : public TPlatform {
+ public:
+  explicit WinPlatform(TWin32& api) : api_(api) {}
+
+  TLocalTime Now() const override { return api_.GetLocalTime(); }
+  std::uint32_t Ticks() const override { return api_.GetTickCount(); }
+
+  bool Beep() override;
+  void MessageBeep() override;
+  bool ActiveLayoutName(std::string& name) override;
+  bool ActivateNextLayout() override;
+  bool InputLocked() override;
+  bool OnPrivateDesktop() override;
+  std::int32_t VersionWord() override;
+  std::int32_t MemSize() override;
+  std::int32_t DriveType(const std::string& path) override;
+
+ private:
+  TWin32& api_;
+};
+
+// The root that GetDriveType is asked about for path: the drive ("C:\"),
+// the server and share of a network path ("\\server\share\"), or "\" (the
+// current drive) for a path with neither. "/" counts as "\".
+std::string DriveRootOf(const std::string& path);

@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# One whole session of the Windows program under wine, beside the Linux one.
+#
+#   session.sh ZIP HOST_BUILD
+#
+# ZIP is zorkan-win64.zip (scripts/windows); HOST_BUILD a Linux build with
+# src/app/zorkan and tools/zorkan-bank, tools/zorkan-prot. Unpacks the zip
+# into a folder with a Russian name, puts a bank with a Russian name beside
+# zorkan.exe, and in a working folder with a Russian name drives the program
+# under wine on Xvfb with openbox, as a participant would (keys and clicks),
+# taking a screenshot of every form. The Linux program is driven through the
+# same session with the same answers, and the two protocols are compared as
+# text (zorkan-prot dump): every key must be equal except the time stamps and
+# the station's facts, which are listed.
+#
+# Screenshots go to $ZORKAN_WIN_SHOTS if set, else shots/windows in the source
+# tree (a temporary folder, removed at the end, when CI=true). Prints PASS or FAIL per check; exits non-zero on any failure.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 ZIP HOST_BUILD" >&2
+  exit 2
+fi
+zip=$(realpath "$1")
+host=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+source_root=$(cd "$here/../.." && pwd)
+source "$source_root/scripts/windows.d/wine-env"
+export LC_ALL=C.UTF-8
+
+started=$SECONDS
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-win.XXXXXX")
+if [[ -n "${ZORKAN_WIN_SHOTS:-}" ]]; then
+  shots=$ZORKAN_WIN_SHOTS
+elif [[ "${CI:-}" == "true" ]]; then
+  shots=$tmp/shots
+else
+  shots=$source_root/shots/windows
+fi
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+xvfb_pid="" wm_pid="" prog_pid=""
+passes=0 failures=0
+
+cleanup() {
+  local status=$?
+  for pid in "$prog_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$tmp"
+  exit "$status"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() {
+  fail "$*"
+  import -window root "$shots/fatal.png" 2>/dev/null || true
+  [[ -f "$tmp/program.log" ]] && tail -20 "$tmp/program.log"
+  exit 1
+}
+
+shot() {  # shot NAME: the whole screen, in the Windows run only
+  [[ $run == windows ]] || return 0
+  sleep 0.5
+  import -window root "$shots/$1.png" 2>/dev/null || echo "note: no screenshot $1"
+}
+
+# --- the display -------------------------------------------------------------
+
+start_display() {
+  local n i
+  for n in 87 88 89 90; do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for i in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "$xvfb_pid"
+    xvfb_pid=""
+  done
+  die "no free display among :87 to :90"
+}
+
+# The Russian letters get keys of their own, as on a Russian keyboard.
+cyrillic_keys() {
+  local pairs="a:A be:BE ve:VE ghe:GHE de:DE ie:IE io:IO zhe:ZHE ze:ZE i:I shorti:SHORTI
+    ka:KA el:EL em:EM en:EN o:O pe:PE er:ER es:ES te:TE u:U ef:EF ha:HA tse:TSE che:CHE
+    sha:SHA shcha:SHCHA hardsign:HARDSIGN yeru:YERU softsign:SOFTSIGN e:E yu:YU ya:YA"
+  local code=208 pair map=""
+  for pair in $pairs; do
+    map+="keycode $code = Cyrillic_${pair%%:*} Cyrillic_${pair##*:}"$'\n'
+    code=$((code + 1))
+  done
+  xmodmap - <<<"$map"
+}
+
+start_wm() {
+  mkdir -p "$tmp/config"
+  XDG_CONFIG_HOME=$tmp/config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  local i
+  for i in $(seq 50); do
+    [[ "$(wmctrl -m 2>/dev/null)" == *"Name: Openbox"* ]] && return 0
+    sleep 0.1
+  done
+  die "openbox did not start"
+}
+
+# --- windows -----------------------------------------------------------------
+
+wait_window() {  # wait_window REGEX [SECONDS]: prints the id of a visible window
+  local deadline=$((SECONDS + ${2:-30})) w
+  while ((SECONDS <= deadline)); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    if [[ -n "$w" ]]; then
+      echo "$w"
+      return 0
+    fi
+    kill -0 "$prog_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+form() {  # form REGEX NAME: waits for the form, focuses it, takes its shot
+  window=$(wait_window "$1") || die "$run: no window titled /$1/"
+  pass "$run: '$(xdotool getwindowname "$window")' is shown"
+  sleep 0.5
+  [[ "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]] ||
+    timeout 5 xdotool windowactivate --sync "$window" || true
+  shot "$2"
+}
+
+wait_title() {  # wait_title ID TITLE
+  local deadline=$((SECONDS + 20))
+  while ((SECONDS <= deadline)); do
+    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
+    sleep 0.2
+  done
+  die "$run: expected the title '$2'"
+}
+
+keys() { xdotool key --delay 60 "$@"; }
+typed() { xdotool type --delay 60 -- "$1"; }
+click_next() { xdotool mousemove --window "$1" 509 17 click 1; }
+
+# --- one session, the same answers for both programs ---------------------------
+
+session() {
+  form '^Сеанс$' 01-choice
+  keys Tab; typed 4321
+  shot 02-choice-filled
+  keys Return
+
+  form '^Регистрация$' 03-registration
+  keys End        # Регион: 89
+  keys Tab; typed 5
+  keys Tab
+  keys Tab End
+  keys Tab; typed 123456
+  keys Tab; typed 42
+  keys Tab; typed "9а"
+  keys Tab Down Down
+  keys Tab Down
+  keys Tab; typed "Иванова Анна Петровна"
+  keys Tab; typed "iv-мю"
+  keys Tab; typed 000123
+  keys Tab; typed 7
+  keys Tab Down Down
+  keys Tab Down
+  shot 04-registration-filled
+  keys Return
+  local box
+  box=$(wait_window '^Зоркан$') || die "$run: no rules question"
+  shot 05-rules-question
+  keys shift+Tab Return
+
+  form '^Анкета - Часть 1 из 2$' 06-questionnaire-1
+  local i
+  for i in $(seq 1 9); do
+    for _ in $(seq 0 $(((i - 1) % 4))); do keys Down; done
+    keys Tab
+  done
+  keys Return
+  form '^Анкета - Часть 2 из 2$' 07-questionnaire-2
+  for i in $(seq 10 18); do
+    for _ in $(seq 0 $(((i - 1) % 4))); do keys Down; done
+    keys Tab
+  done
+  keys Return
+
+  form '^Тест - Инструкция$' 08-test-instruction
+  local t=$window
+  click_next "$t"; wait_title "$t" "Тест - Задание 1 из 7"; keys 3 2; shot 09-task1
+  click_next "$t"; wait_title "$t" "Тест - Задание 2 из 7"; keys 5 2 1 3 1; shot 10-task2
+  click_next "$t"; wait_title "$t" "Тест - Задание 3 из 7"; typed "-3"
+  click_next "$t"; wait_title "$t" "Тест - Задание 4 из 7"; typed "москва"; shot 11-task4
+  click_next "$t"; wait_title "$t" "Тест - Задание 5 из 7"; keys 3
+  click_next "$t"; wait_title "$t" "Тест - Задание 6 из 7"; keys 1
+  click_next "$t"; wait_title "$t" "Тест - Задание 7 из 7"; typed "3=3"; shot 12-task7
+  click_next "$t"
+
+  form '^Результат - Выполнены все задания$' 13-result
+  keys Down Down
+  keys Tab; typed "тел. 123-45-67"
+  shot 14-result-filled
+  keys Escape
+  wait_window '^Зоркан$' >/dev/null || die "$run: no finish question"
+  shot 15-finish-question
+  keys shift+Tab Return
+  local deadline=$((SECONDS + 20))
+  while ((SECONDS <= deadline)) && kill -0 "$prog_pid" 2>/dev/null; do sleep 0.2; done
+  kill -0 "$prog_pid" 2>/dev/null && die "$run: the program did not end"
+  local status=0
+  wait "$prog_pid" || status=$?
+  prog_pid=""
+  [[ $status == 0 ]] && pass "$run: the program ended, status 0" || fail "$run: exit status $status"
+}
+
+# --- setting up ----------------------------------------------------------------
+
+bank_name="Проверка сеанса"
+mkdir -p "$tmp/bank/pictures" "$tmp/Зоркан для Linux" "$tmp/Протоколы Windows" "$tmp/Протоколы Linux"
+cp "$source_root/tests/e2e/bank.json" "$tmp/bank/"
+cp "$source_root"/demo/pictures/*.png "$tmp/bank/pictures/"
+convert -size 900x560 gradient:white-lightsteelblue "$tmp/bank/big.png"
+"$host/tools/zorkan-bank" build "$tmp/bank/bank.json" "$tmp/$bank_name.tst" >/dev/null ||
+  die "zorkan-bank build failed"
+(cd "$tmp" && mkdir "Программа Зоркан" && cd "Программа Зоркан" && unzip -q "$zip")
+win_prog="$tmp/Программа Зоркан/zorkan"
+# The session's bank alone, as beside the Linux program: with two banks the
+# opening form preselects none.
+rm "$win_prog/Демо.tst"
+cp "$tmp/$bank_name.tst" "$win_prog/"
+cp "$tmp/$bank_name.tst" "$host/src/app/zorkan" "$tmp/Зоркан для Linux/"
+
+start_display
+cyrillic_keys
+start_wm
+pass "Xvfb and openbox on $DISPLAY"
+wineserver -p 2>/dev/null || true
+
+run=linux
+echo "--- the Linux program"
+(cd "$tmp/Протоколы Linux" && QT_QPA_PLATFORM=xcb exec "$tmp/Зоркан для Linux/zorkan") \
+  >"$tmp/program.log" 2>&1 &
+prog_pid=$!
+session
+
+run=windows
+echo "--- the Windows program under wine"
+(cd "$tmp/Протоколы Windows" && exec wine "$win_prog/zorkan.exe") >"$tmp/program.log" 2>&1 &
+prog_pid=$!
+session
+
+# --- the protocols -------------------------------------------------------------
+
+for side in Linux Windows; do
+  p="$tmp/Протоколы $side/001-001.p"
+  [[ -f "$p" ]] || die "$side: no protocol 001-001.p"
+  "$host/tools/zorkan-prot" dump "$p" >"$tmp/$side.txt" || die "$side: zorkan-prot dump failed"
+  cp "$tmp/$side.txt" "$shots/001-001-$side.txt"
+done
+# Keys that are allowed to differ: when (time stamps, the session's seconds)
+# and where (the station's facts).
+differing=$(diff <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Linux.txt") \
+  <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Windows.txt") |
+  awk -F= '/^[<>]/{print substr($1, 3)}' | sort -u | tr '\n' ' ')
+echo "keys that differ: $differing"
+unexpected=""
+for k in $differing; do
+  case $k in
+  "[Info]/Windows" | "[Info]/MemSize" | "[Info]/InpMode" | "[Info]/Desktop" | \
+    "[Info]/TestDev" | "[Info]/ProtDev" | "[Info]/Time" | */Start | */Finish | */Time) ;;
+  *) unexpected+="$k " ;;
+  esac
+done
+if [[ -z "$unexpected" ]]; then
+  pass "the protocols are the same but for time stamps and station facts"
+else
+  fail "the protocols differ in: $unexpected"
+  diff "$tmp/Linux.txt" "$tmp/Windows.txt" || true
+fi
+echo "took $((SECONDS - started)) s; screenshots in $shots"
+echo "windows session: $passes passed, $failures failed"
+[[ $failures == 0 ]]
