@@ -45,7 +45,7 @@ passes=0 failures=0
 cleanup() {
   local status=$?
   for pid in "$prog_pid" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && { wait "$pid" 2>/dev/null || true; }
   done
   rm -rf "$tmp"
   exit "$status"
@@ -86,17 +86,15 @@ start_display() {
   die "no free display among :87 to :90"
 }
 
-# The Russian letters get keys of their own, as on a Russian keyboard.
-cyrillic_keys() {
-  local pairs="a:A be:BE ve:VE ghe:GHE de:DE ie:IE io:IO zhe:ZHE ze:ZE i:I shorti:SHORTI
-    ka:KA el:EL em:EM en:EN o:O pe:PE er:ER es:ES te:TE u:U ef:EF ha:HA tse:TSE che:CHE
-    sha:SHA shcha:SHCHA hardsign:HARDSIGN yeru:YERU softsign:SOFTSIGN e:E yu:YU ya:YA"
-  local code=208 pair map=""
-  for pair in $pairs; do
-    map+="keycode $code = Cyrillic_${pair%%:*} Cyrillic_${pair##*:}"$'\n'
-    code=$((code + 1))
-  done
-  xmodmap - <<<"$map"
+# The Russian letters sit where a Russian keyboard has them: the display
+# carries the layouts us and ru as two groups, and xdotool types a Russian
+# letter by its key in the second group (it locks that group for the key and
+# back). Wine reads the keyboard map once, at its start, so this comes before
+# any program. Letters typed through spare key codes remapped on the fly reach
+# Qt for Linux right but wine turns them into wrong ones.
+russian_layout() {
+  setxkbmap -layout us,ru || die "setxkbmap -layout us,ru failed"
+  [[ "$(xmodmap -pke)" == *" Cyrillic_a Cyrillic_A"* ]] || die "no Russian group on $DISPLAY"
 }
 
 start_wm() {
@@ -240,7 +238,7 @@ cp "$tmp/$bank_name.tst" "$win_prog/"
 cp "$tmp/$bank_name.tst" "$host/src/app/zorkan" "$tmp/Зоркан для Linux/"
 
 start_display
-cyrillic_keys
+russian_layout
 start_wm
 pass "Xvfb and openbox on $DISPLAY"
 wineserver -p 2>/dev/null || true
@@ -267,16 +265,18 @@ for side in Linux Windows; do
   cp "$tmp/$side.txt" "$shots/001-001-$side.txt"
 done
 # Keys that are allowed to differ: when (time stamps, the session's seconds)
-# and where (the station's facts).
-differing=$(diff <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Linux.txt") \
-  <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Windows.txt") |
+# and where (the station's facts: the system's version; InpMode, the lock-down
+# that holds, is the keyboard grab (1) of the Linux program on Xvfb and none
+# (0) for the Windows program under wine).
+differing=$({ diff <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Linux.txt") \
+  <(awk -F= '/^\[/{s=$0} /=/{print s "/" $0}' "$tmp/Windows.txt") || true; } |
   awk -F= '/^[<>]/{print substr($1, 3)}' | sort -u | tr '\n' ' ')
 echo "keys that differ: $differing"
 unexpected=""
 for k in $differing; do
   case $k in
   "[Info]/Windows" | "[Info]/MemSize" | "[Info]/InpMode" | "[Info]/Desktop" | \
-    "[Info]/TestDev" | "[Info]/ProtDev" | "[Info]/Time" | */Start | */Finish | */Time) ;;
+    "[Info]/TestDev" | "[Info]/ProtDev" | "[Info]/Time" | */Launch | */Finish | */Time) ;;
   *) unexpected+="$k " ;;
   esac
 done
