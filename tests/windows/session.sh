@@ -138,9 +138,21 @@ wait_title() {  # wait_title ID TITLE
   local deadline=$((SECONDS + 20))
   while ((SECONDS <= deadline)); do
     [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
-    sleep 0.2
+    sleep 0.02
   done
   die "$run: expected the title '$2'"
+}
+
+# switch_to ID TITLE: "Далее", then the next task's title. How long that took
+# (the click, the switch, the title seen by polling) goes to $tmp/switches,
+# so that the two programs' switches can be set side by side; nothing is
+# asserted about it.
+switch_to() {
+  local start
+  start=$(date +%s%N)
+  click_next "$1"
+  wait_title "$1" "$2"
+  echo "$run $((($(date +%s%N) - start) / 1000000))" >>"$tmp/switches"
 }
 
 keys() { xdotool key --delay 60 "$@"; }
@@ -194,13 +206,13 @@ session() {
 
   form '^Тест - Инструкция$' 08-test-instruction
   local t=$window
-  click_next "$t"; wait_title "$t" "Тест - Задание 1 из 7"; keys 3 2; shot 09-task1
-  click_next "$t"; wait_title "$t" "Тест - Задание 2 из 7"; keys 5 2 1 3 1; shot 10-task2
-  click_next "$t"; wait_title "$t" "Тест - Задание 3 из 7"; typed "-3"
-  click_next "$t"; wait_title "$t" "Тест - Задание 4 из 7"; typed "москва"; shot 11-task4
-  click_next "$t"; wait_title "$t" "Тест - Задание 5 из 7"; keys 3
-  click_next "$t"; wait_title "$t" "Тест - Задание 6 из 7"; keys 1
-  click_next "$t"; wait_title "$t" "Тест - Задание 7 из 7"; typed "3=3"; shot 12-task7
+  switch_to "$t" "Тест - Задание 1 из 7"; keys 3 2; shot 09-task1
+  switch_to "$t" "Тест - Задание 2 из 7"; keys 5 2 1 3 1; shot 10-task2
+  switch_to "$t" "Тест - Задание 3 из 7"; typed "-3"
+  switch_to "$t" "Тест - Задание 4 из 7"; typed "москва"; shot 11-task4
+  switch_to "$t" "Тест - Задание 5 из 7"; keys 3
+  switch_to "$t" "Тест - Задание 6 из 7"; keys 1
+  switch_to "$t" "Тест - Задание 7 из 7"; typed "3=3"; shot 12-task7
   click_next "$t"
 
   form '^Результат - Выполнены все задания$' 13-result
@@ -286,6 +298,13 @@ else
   fail "the protocols differ in: $unexpected"
   diff "$tmp/Linux.txt" "$tmp/Windows.txt" || true
 fi
+# The task switches, click to title, of both programs on this machine.
+for r in linux windows; do
+  times=$(awk -v r="$r" '$1 == r { print $2 }' "$tmp/switches" | sort -n | tr '\n' ' ')
+  median=$(awk -v r="$r" '$1 == r { print $2 }' "$tmp/switches" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+  echo "SWITCH: $r: median ${median:-?} ms of: $times"
+done
 echo "took $((SECONDS - started)) s; screenshots in $shots"
 echo "windows session: $passes passed, $failures failed"
 [[ $failures == 0 ]]
