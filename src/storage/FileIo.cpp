@@ -64,19 +64,6 @@ bool SyncFolder(const std::string& path, int file) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limit) {
-  out.clear();
-  TReadFile file(path);
-  if (!file.IsOpen()) return false;
-  const std::int64_t size = file.Size();
-  if (size < 0 || static_cast<std::uint64_t>(size) > limit) return false;
-  if (!file.ReadAt(0, static_cast<std::size_t>(size), out)) {
-    out.clear();
-    return false;
-  }
-  return true;
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view data) {
   std::string tempPath;
   const int fd = CreateTemporary(path, tempPath);

@@ -43,19 +43,6 @@ HANDLE CreateTemporary(const std::string& path, std::string& tempPath) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limit) {
-  out.clear();
-  TReadFile file(path);
-  if (!file.IsOpen()) return false;
-  const std::int64_t size = file.Size();
-  if (size < 0 || static_cast<std::uint64_t>(size) > limit) return false;
-  if (!file.ReadAt(0, static_cast<std::size_t>(size), out)) {
-    out.clear();
-    return false;
-  }
-  return true;
-}
-
 // The new bytes are flushed to the disk before the rename, and the rename is
 // written through, so the protocol on disk is always the old or the new one.
 bool WriteFileAtomically(const std::string& path, std::string_view data) {

@@ -143,9 +143,9 @@ class TKeyFeedPlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "keyfeed.json")
 
  public:
-  QObject* create(const QString& key, const QString& spec) override {
+  QObject* create(const QString& key, const QString& folder) override {
     if (key.compare("zorkankeyfeed", Qt::CaseInsensitive) != 0) return nullptr;
-    return new TKeyFeed(spec);
+    return new TKeyFeed(folder);
   }
 };
 
