@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
@@ -206,12 +207,6 @@ std::string EncodeBitmap(const std::vector<std::uint8_t>& page, int width, int h
   return out;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Require(file.good(), "write the bank file");
-}
-
 void FillProtocol(TBenchData& d) {
   d.Records = MakeTaskRecords(kPositions);
   d.Protocol = MakeProtocol(d.Records);
@@ -246,10 +241,16 @@ void FillBank(TBenchData& d) {
 
 }  // namespace
 
+// A name no other run takes: create_directory fails on a folder that exists.
 TBenchFolder::TBenchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorkan-bench-XXXXXX").string();
-  Require(::mkdtemp(pattern.data()) != nullptr, "create a temporary folder");
-  path_ = pattern;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const std::filesystem::path path = temp / ("zorkan-bench-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) path_ = path.generic_string();
+  }
+  Require(!path_.empty(), "create a temporary folder");
 }
 
 TBenchFolder::~TBenchFolder() {
@@ -367,4 +368,17 @@ TBenchData& BenchData() {
   }();
   (void)ready;
   return data;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Require(file.good(), "write a fixture file");
 }

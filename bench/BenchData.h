@@ -80,3 +80,8 @@ struct TBenchData {
 };
 
 TBenchData& BenchData();
+
+// The bytes of a file ("" when it cannot be read); a file made of bytes
+// (the program stops when it cannot be written).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);

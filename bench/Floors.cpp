@@ -1,8 +1,12 @@
 #include "Floors.h"
 
+#include <zlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,39 @@ void Check(bool ok, const char* what) {
   std::exit(3);
 }
 
+#ifdef _WIN32
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring out(static_cast<std::size_t>(utf8.size()), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  return out;
+}
+
+}  // namespace
+
+void WriteAndSync(const std::string& path, const void* data, std::size_t size) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+  DWORD written = 0;
+  const bool ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
+                  written == size && FlushFileBuffers(file);
+  CloseHandle(file);
+  Check(ok, "WriteFile and FlushFileBuffers");
+}
+
+void WriteRenameAndSync(const std::string& path, const void* data, std::size_t size) {
+  const std::string temp = path + ".tmp";
+  WriteAndSync(temp, data, size);
+  Check(MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+        "MoveFileExW");
+}
+
+#else
 TFd::~TFd() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -33,6 +70,8 @@ void WriteRenameAndSync(const std::string& path, const void* data, std::size_t s
   TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   Check(dir.Get() >= 0 && ::fsync(dir.Get()) == 0, "folder fsync");
 }
+
+#endif
 
 void RawUncompress(const std::string& in, std::vector<unsigned char>& out) {
   uLongf size = static_cast<uLongf>(out.size());

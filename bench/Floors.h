@@ -1,6 +1,7 @@
 #pragma once
 // The plain calls that floors are made of: raw zlib into ready buffers and a
-// file written and flushed to disk with no more than open, write and fsync.
+// file written and flushed to disk with no more than open, write and fsync
+// (on Windows CreateFileW, WriteFile and FlushFileBuffers).
 
 #include <cstddef>
 #include <string>
@@ -9,6 +10,7 @@
 // Stops the program with exit status 3 when ok is false.
 void Check(bool ok, const char* what);
 
+#ifndef _WIN32
 // A file descriptor closed when the object goes.
 class TFd {
  public:
@@ -21,12 +23,14 @@ class TFd {
  private:
   int fd_;
 };
+#endif
 
 // Writes size bytes of data to path (created or truncated), then fsync.
 void WriteAndSync(const std::string& path, const void* data, std::size_t size);
 
 // The bare steps of replacing path safely: size bytes written to a new
-// file next to it and flushed, renamed over path, the folder flushed.
+// file next to it and flushed, renamed over path, the folder flushed (on
+// Windows the rename is MoveFileExW writing through, and no folder flush).
 void WriteRenameAndSync(const std::string& path, const void* data, std::size_t size);
 
 // uncompress of the zlib stream in into out, whose size is the known inflated size.

@@ -1,7 +1,7 @@
 # The Windows build (cross-built with mingw-w64, see toolchain.cmake): what
 # the Linux build takes from the host's packages is made here for Windows.
 
-set(ZORKAN_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+# Of the benchmarks, only zorkan-switch-bench builds here (see bench/).
 
 # zlib linked into the programs, so that no zlib1.dll is needed.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -57,9 +57,10 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
   return true;
 }
 
-// The visible window whose title matches the regular expression, "" if none.
+// The visible window whose title matches the regular expression, "" if none
+// (in a UTF-8 locale, as xdotool converts titles through it).
 std::string WindowNamed(const std::string& title) {
-  return Line("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
+  return Line("LC_ALL=C.UTF-8 xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
 }
 
 std::string WaitWindow(const std::string& title) {

@@ -337,8 +337,10 @@ bool SetXkb(const std::string& layouts, const std::string& options) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
 
+// xdotool converts titles and typed text through the locale's encoding, so
+// Cyrillic needs a UTF-8 locale whatever the environment the tests run in.
 bool Xdotool(const std::string& arguments) {
-  return std::system(("xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
+  return std::system(("LC_ALL=C.UTF-8 xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
 }
 
 bool Ended(pid_t pid, int ms) {

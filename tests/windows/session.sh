@@ -253,7 +253,7 @@ start_display
 russian_layout
 start_wm
 pass "Xvfb and openbox on $DISPLAY"
-wineserver -p 2>/dev/null || true
+wineserver -p >/dev/null 2>&1 </dev/null || true
 
 run=linux
 echo "--- the Linux program"
