@@ -1,5 +1,11 @@
 // zorkan: one testing session at one station (Linux, X11).
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
 #include "KemApplication.h"
 #include "Locker.h"
 #include "Program.h"
@@ -7,7 +13,25 @@
 #include "platform/X11Platform.h"
 #include "ui/Style.h"
 
+namespace {
+
+// Window titles reach the X server through the C library's character set
+// too (the legacy WM_NAME that window managers and tools read): started
+// without a UTF-8 locale (no LANG, as a bare xinit or a service gives), the
+// program would send its Russian titles garbled. Its texts are UTF-8, so it
+// takes a UTF-8 character set whatever it was given; the rest of the locale
+// stays as it was.
+void UseUtf8Characters() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  setenv(std::getenv("LC_ALL") != nullptr ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+  std::setlocale(LC_ALL, "");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  UseUtf8Characters();
   // Forked while the process has one thread, before the application object
   // starts its own; it outlives the locker below.
   TX11Guardian guardian;

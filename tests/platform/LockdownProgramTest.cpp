@@ -95,6 +95,9 @@ class LockdownProgramTest : public ::testing::Test {
     if (!server_->Running()) return;
     setenv("DISPLAY", server_->Name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The program runs as on a station started without a locale: its
+    // Russian titles must still reach the X server whole.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
     dir_ = fs::temp_directory_path() / ("zorkan-lockdown-" + std::to_string(getpid()));
     fs::create_directories(dir_ / "prog");
     fs::create_directories(dir_ / "work");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "FakeWin32.h"
 #include "platform/WinDesktopLock.h"
@@ -55,6 +56,9 @@ struct DesktopFailure {
   Log release;  // the desktop calls of the release
   const char* threadAfterTake;
 };
+
+// Named by the failing call in test lists and messages.
+void PrintTo(const DesktopFailure& c, std::ostream* os) { *os << c.failing; }
 
 class WinDesktopLockFailure : public testing::TestWithParam<DesktopFailure> {};
 
