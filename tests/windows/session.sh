@@ -276,6 +276,15 @@ for side in Linux Windows; do
   "$host/tools/zorkan-prot" dump "$p" >"$tmp/$side.txt" || die "$side: zorkan-prot dump failed"
   cp "$tmp/$side.txt" "$shots/001-001-$side.txt"
 done
+# The Windows tool reads the Windows protocol as the Linux tool does, its
+# path (a folder with a Russian name) given on the command line.
+win_path=$(winepath -w "$tmp/Протоколы Windows/001-001.p" 2>/dev/null)
+if wine "$win_prog/zorkan-prot.exe" dump "$win_path" >"$tmp/Windows-tool.txt" 2>"$tmp/tool.err" &&
+  cmp -s "$tmp/Windows.txt" "$tmp/Windows-tool.txt"; then
+  pass "zorkan-prot.exe dumps the protocol from its Russian folder as the Linux tool does"
+else
+  fail "zorkan-prot.exe dump of $win_path: $(head -c 300 "$tmp/tool.err")"
+fi
 # Keys that are allowed to differ: when (time stamps, the session's seconds)
 # and where (the station's facts: the system's version; InpMode, the lock-down
 # that holds, is the keyboard grab (1) of the Linux program on Xvfb and none

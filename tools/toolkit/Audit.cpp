@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "Paths.h"
 #include "ProtCommands.h"
 #include "TextOut.h"
 #include "ToolError.h"
@@ -493,7 +494,7 @@ int ReviewFolder(const std::string& folder, const TAuditor& auditor, std::ostrea
                  const std::function<void(const TReviewed&)>& each) {
   int status = 0;
   for (const std::string& name : ProtocolNames(folder)) {
-    const std::string path = (std::filesystem::path(folder) / name).string();
+    const std::string path = Utf8(FsPath(folder) / FsPath(name));
     TMemFile store;
     TReviewed r{name, nullptr, {}};
     if (LoadProtocol(store, path, ProtocolKey)) {

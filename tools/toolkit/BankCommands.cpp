@@ -4,6 +4,7 @@
 
 #include "Bytes.h"
 #include "Manifest.h"
+#include "Paths.h"
 #include "Picture.h"
 #include "TextOut.h"
 #include "ToolError.h"
@@ -29,8 +30,8 @@ void Publish(const std::string& draft, const std::string& out, const TManifest& 
   const bool sound = check.Load(draft, m.Password) && check.Subject == m.Bank.Subject &&
                      check.Tasks.size() == m.Bank.Tasks.size();
   std::error_code renamed, ignored;
-  if (sound) std::filesystem::rename(draft, out, renamed);
-  if (!sound || renamed) std::filesystem::remove(draft, ignored);
+  if (sound) std::filesystem::rename(FsPath(draft), FsPath(out), renamed);
+  if (!sound || renamed) std::filesystem::remove(FsPath(draft), ignored);
   if (!sound) throw TToolError("Собранный тест не читается (слишком велик?):\n" + out);
   if (renamed) throw TToolError("Не удалось сохранить файл:\n" + out);
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Paths.h"
 #include "Picture.h"
 #include "ToolError.h"
 #include "storage/Cp1251.h"
@@ -121,7 +122,7 @@ std::string ToText(const json& value, const std::string& where) {
 }
 
 std::string ReadPicture(const fs::path& folder, const json& value, const std::string& where) {
-  const std::string path = (folder / ToString(value, where)).string();
+  const std::string path = Utf8(folder / FsPath(ToString(value, where)));
   std::string bytes;
   if (!ReadWholeFile(path, bytes, kDecompressLimit))
     Fail(where, "не удалось прочитать файл рисунка " + path);
@@ -187,7 +188,7 @@ json ParseJson(const std::string& path) {
 
 TManifest ReadManifest(const std::string& path) {
   const json top = ParseJson(path);
-  const fs::path folder = fs::path(path).parent_path();
+  const fs::path folder = FsPath(path).parent_path();
   CheckKeys(top, "", TIntKeys<TBank>{}, kTopShape);
   TManifest m;
   m.Password = ToInt32(Required(top, "", "password"), "password");

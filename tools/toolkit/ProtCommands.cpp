@@ -5,6 +5,7 @@
 #include <regex>
 #include <vector>
 
+#include "Paths.h"
 #include "TextOut.h"
 #include "ToolError.h"
 #include "delivery/EndReason.h"
@@ -31,11 +32,11 @@ bool IsProtocolName(const std::string& name) {
 
 std::vector<std::string> ProtocolNames(const std::string& folder) {
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) throw TToolError("Не удалось открыть папку:\n" + folder);
+  fs::directory_iterator it(FsPath(folder), ec);
+  if (ec || !fs::is_directory(FsPath(folder), ec)) throw TToolError("Не удалось открыть папку:\n" + folder);
   std::vector<std::string> names;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8(it->path().filename());
     if (IsProtocolName(name)) names.push_back(name);
   }
   if (ec) throw TToolError("Не удалось прочитать папку:\n" + folder);
@@ -84,7 +85,7 @@ int WriteProtocolTable(const std::string& folder, std::ostream& out, std::ostrea
   out << CsvRecord(kColumns);
   int status = 0;
   for (const std::string& name : names) {
-    const std::string path = (fs::path(folder) / name).string();
+    const std::string path = Utf8(FsPath(folder) / FsPath(name));
     TMemFile store;
     if (LoadProtocol(store, path, ProtocolKey)) {
       out << CsvRecord(ResultRow(name, store));
