@@ -458,6 +458,20 @@ void TFM_Leader::ClearPicture() {
   SX_Task->verticalScrollBar()->setValue(0);
 }
 
+namespace {
+
+// Whether the worker decodes the bitmap too, or only inflates it. On Windows
+// a thread that used Qt crashes in Qt's core as it ends (mingw-w64's
+// threads, seen under wine): there the worker inflates, which needs no Qt,
+// and the window's own thread decodes.
+#ifdef _WIN32
+constexpr bool kDecodeAside = false;
+#else
+constexpr bool kDecodeAside = true;
+#endif
+
+}  // namespace
+
 // Which page comes at position k is settled before the protocol is saved
 // (the store holds all it depends on), so that the picture, the larger half
 // of a switch, is decoded on a worker thread while the save waits for the
@@ -484,20 +498,15 @@ TFM_Leader::TNextPage TFM_Leader::PreparePage(std::int32_t k) {
   // Where no thread can be started the picture is decoded when it is asked
   // for, after the save, as it would be without the worker.
   std::string* bitmap = &bitmap_;
-#ifdef _WIN32
-  // On Windows a worker thread that used Qt crashes in Qt's core as it ends
-  // (mingw-w64's threads, seen under wine): the picture is decoded when it
-  // is asked for, on the window's own thread.
-  const auto policy = std::launch::deferred;
-#else
-  const auto policy = std::launch::async | std::launch::deferred;
-#endif
-  next.Picture = std::async(policy, [director, bitmap, block = std::move(block)] {
-    TDecoded decoded;
-    const std::string& source = director != nullptr ? *director : block;
-    decoded.Status = DecodePicture(source, decoded.Picture, *bitmap);
-    return decoded;
-  });
+  next.Picture = std::async(std::launch::async | std::launch::deferred,
+                            [director, bitmap, block = std::move(block)] {
+                              TDecoded decoded;
+                              const std::string& source = director != nullptr ? *director : block;
+                              decoded.Status = InflatePicture(source, *bitmap);
+                              if (kDecodeAside && decoded.Status == TPictureStatus::kShown)
+                                decoded.Status = DecodeBitmap(*bitmap, decoded.Picture);
+                              return decoded;
+                            });
   return next;
 }
 
@@ -565,6 +574,8 @@ void TFM_Leader::PrepareAnswer(const TQues& q) {
 }
 
 void TFM_Leader::ShowPicture(TDecoded decoded) {
+  if (!kDecodeAside && decoded.Status == TPictureStatus::kShown)
+    decoded.Status = DecodeBitmap(bitmap_, decoded.Picture);
   if (decoded.Status == TPictureStatus::kNone) return;
   if (decoded.Status == TPictureStatus::kDamaged) throw EProgramError("Рисунок задания повреждён.");
   TPicture& picture = decoded.Picture;

@@ -87,6 +87,11 @@ TPictureStatus DecodePicture(const std::string& block, TPicture& picture) {
 
 TPictureStatus DecodePicture(const std::string& block, TPicture& picture, std::string& bitmap) {
   picture = TPicture{};
+  const TPictureStatus inflated = InflatePicture(block, bitmap);
+  return inflated == TPictureStatus::kShown ? DecodeBitmap(bitmap, picture) : inflated;
+}
+
+TPictureStatus InflatePicture(const std::string& block, std::string& bitmap) {
   bitmap.clear();
   if (block.empty()) return TPictureStatus::kNone;
   // The memory of a bitmap far larger than a page is not kept for the next.
@@ -98,7 +103,11 @@ TPictureStatus DecodePicture(const std::string& block, TPicture& picture, std::s
   // last row without its padding gets it, or the picture would lack it.
   if (static_cast<std::int64_t>(bitmap.size()) < rows.End)
     bitmap.resize(static_cast<std::size_t>(rows.End), '\0');
+  return TPictureStatus::kShown;
+}
 
+TPictureStatus DecodeBitmap(const std::string& bitmap, TPicture& picture) {
+  picture = TPicture{};
   const QByteArray bytes =
       QByteArray::fromRawData(bitmap.data(), static_cast<qsizetype>(bitmap.size()));
   QBuffer buffer;

@@ -38,3 +38,10 @@ TPictureStatus DecodePicture(const std::string& block, TPicture& picture);
 // The same, inflating into bitmap, whose memory a caller that decodes one
 // picture after another keeps for the next (its contents are of no use).
 TPictureStatus DecodePicture(const std::string& block, TPicture& picture, std::string& bitmap);
+
+// DecodePicture in two halves, for a caller that runs the first where Qt
+// may not run: InflatePicture inflates the block into bitmap and makes its
+// rows whole, with no Qt (kShown: ready for DecodeBitmap); DecodeBitmap
+// decodes what InflatePicture made ready.
+TPictureStatus InflatePicture(const std::string& block, std::string& bitmap);
+TPictureStatus DecodeBitmap(const std::string& bitmap, TPicture& picture);
