@@ -25,7 +25,9 @@ void UseUtf8Characters() {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
   setenv(std::getenv("LC_ALL") != nullptr ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
-  std::setlocale(LC_ALL, "");
+  // The character set alone: the whole locale may name one this station
+  // does not have, and would then not be taken at all.
+  std::setlocale(LC_CTYPE, "");
 }
 
 }  // namespace
