@@ -10,6 +10,7 @@
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
+#include "storage/FsPath.h"
 #include "storage/Packer.h"
 #include "storage/Protocol.h"
 
@@ -248,7 +249,7 @@ TBenchFolder::TBenchFolder() {
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
     const std::filesystem::path path = temp / ("zorkan-bench-" + std::to_string(random()));
     std::error_code error;
-    if (std::filesystem::create_directory(path, error)) path_ = path.generic_string();
+    if (std::filesystem::create_directory(path, error)) path_ = Utf8(path);
   }
   Require(!path_.empty(), "create a temporary folder");
 }

@@ -3,6 +3,8 @@
 #include <zlib.h>
 #ifdef _WIN32
 #include <windows.h>
+
+#include "storage/WinPath.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,20 +20,8 @@ void Check(bool ok, const char* what) {
 }
 
 #ifdef _WIN32
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring out(static_cast<std::size_t>(utf8.size()), L'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    out.data(), static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-  return out;
-}
-
-}  // namespace
-
 void WriteAndSync(const std::string& path, const void* data, std::size_t size) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
   DWORD written = 0;
@@ -44,7 +34,7 @@ void WriteAndSync(const std::string& path, const void* data, std::size_t size) {
 void WriteRenameAndSync(const std::string& path, const void* data, std::size_t size) {
   const std::string temp = path + ".tmp";
   WriteAndSync(temp, data, size);
-  Check(MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(),
+  Check(MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
         "MoveFileExW");
 }

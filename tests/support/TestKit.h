@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/Banker.h"
+#include "storage/FsPath.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // content when the object goes.
@@ -42,7 +43,7 @@ TBank MakeSourceBank(int tasks, int variants);
 
 // The path of a UTF-8 name for the standard library's files (on Windows the
 // standard library would read a plain string in the system's code page).
-std::filesystem::path PathOf(const std::string& utf8);
+inline std::filesystem::path PathOf(const std::string& utf8) { return FsPath(utf8); }
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

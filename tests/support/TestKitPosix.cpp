@@ -23,8 +23,6 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
-
 bool TrueWithinMemory(std::size_t megabytes, const std::function<bool()>& body) {
   const pid_t child = fork();
   if (child < 0) return false;

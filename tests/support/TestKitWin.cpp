@@ -26,8 +26,6 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(PathOf(path_), ec);
 }
 
-std::filesystem::path PathOf(const std::string& utf8) { return WidePath(utf8); }
-
 // Windows has no limit of a process's address space that a test could set
 // and lift again: the body runs as it is, and the limit is checked on Linux.
 bool TrueWithinMemory(std::size_t, const std::function<bool()>& body) { return body(); }

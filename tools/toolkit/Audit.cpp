@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "Paths.h"
 #include "ProtCommands.h"
 #include "TextOut.h"
 #include "ToolError.h"
@@ -15,6 +14,7 @@
 #include "delivery/Scoring.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
+#include "storage/FsPath.h"
 #include "storage/Protocol.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "Bytes.h"
 #include "Manifest.h"
-#include "Paths.h"
 #include "Picture.h"
 #include "TextOut.h"
 #include "ToolError.h"
@@ -12,6 +11,7 @@
 #include "storage/Banker.h"
 #include "storage/Catalogue.h"
 #include "storage/FileIo.h"
+#include "storage/FsPath.h"
 #include "storage/Header.h"
 #include "storage/Packer.h"
 

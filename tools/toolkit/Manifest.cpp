@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "Paths.h"
 #include "Picture.h"
 #include "ToolError.h"
 #include "storage/Cp1251.h"
 #include "storage/FileIo.h"
+#include "storage/FsPath.h"
 #include "storage/Packer.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <regex>
 #include <vector>
 
-#include "Paths.h"
 #include "TextOut.h"
 #include "ToolError.h"
 #include "delivery/EndReason.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
+#include "storage/FsPath.h"
 #include "storage/Protocol.h"
 
 namespace {
@@ -33,7 +33,8 @@ bool IsProtocolName(const std::string& name) {
 std::vector<std::string> ProtocolNames(const std::string& folder) {
   std::error_code ec;
   fs::directory_iterator it(FsPath(folder), ec);
-  if (ec || !fs::is_directory(FsPath(folder), ec)) throw TToolError("Не удалось открыть папку:\n" + folder);
+  if (ec || !fs::is_directory(FsPath(folder), ec))
+    throw TToolError("Не удалось открыть папку:\n" + folder);
   std::vector<std::string> names;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = Utf8(it->path().filename());

@@ -1,8 +1,8 @@
 #pragma once
-// Paths in the tools are UTF-8 strings, as everywhere in the program. These
-// turn them into std::filesystem paths and back through UTF-8 itself, never
-// through the system's narrow code page (which on Windows is not UTF-8, so
-// Russian names would not survive it).
+// Paths are UTF-8 strings everywhere in the program. These turn them into
+// std::filesystem paths and back through UTF-8 itself, never through the
+// system's narrow code page (which on Windows is not UTF-8, so Russian
+// names would not survive it).
 
 #include <filesystem>
 #include <string>
