@@ -25,6 +25,7 @@ void TFormFactory::InstallHooks(TMaster&) { app_.InstallHooks(&messages_, &platf
 void TFormFactory::RemoveHooks() { app_.InstallHooks(nullptr, nullptr); }
 
 void TFormFactory::ShowChoice(TMaster& master) {
+  master.Copies = TLocalCopies(stateFolder_, workDir_.toStdString());
   ShowModal<TFM_Choice>(master, messages_, platform_, programDir_, workDir_);
 }
 

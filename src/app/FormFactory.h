@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
+#include <string>
 
 #include "Session.h"
 
@@ -14,15 +15,17 @@ class TPlatform;
 class TFormFactory : public TSessionForms {
  public:
   // Test banks are listed from programDir (the program's own folder);
-  // protocols go to workDir (the folder the program was started in).
+  // protocols go to workDir (the folder the program was started in), each
+  // kept first in a copy under stateFolder when one is given.
   TFormFactory(TKemApplication& app, TPlatform& platform, TMessages& messages,
                QString programDir = QCoreApplication::applicationDirPath(),
-               QString workDir = QDir::currentPath())
+               QString workDir = QDir::currentPath(), std::string stateFolder = std::string())
       : app_(app),
         platform_(platform),
         messages_(messages),
         programDir_(std::move(programDir)),
-        workDir_(std::move(workDir)) {}
+        workDir_(std::move(workDir)),
+        stateFolder_(std::move(stateFolder)) {}
 
   void InstallHooks(TMaster& master) override;
   void RemoveHooks() override;
@@ -39,4 +42,5 @@ class TFormFactory : public TSessionForms {
   TMessages& messages_;
   QString programDir_;
   QString workDir_;
+  std::string stateFolder_;
 };

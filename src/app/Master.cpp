@@ -8,9 +8,15 @@ TMaster::TMaster(const TClock& clock) : clock_(clock) {}
 
 std::string TMaster::TimeStamp() const { return FormatTimeStamp(clock_.Now()); }
 
-bool TMaster::SaveProtocol() const { return ::SaveProtocol(Store, ProtFile, ProtocolKey); }
+bool TMaster::SaveProtocol() const {
+  if (!Saves) return ::SaveProtocol(Store, ProtFile, ProtocolKey);
+  const std::string packed = PackProtocol(Store, ProtocolKey);
+  return !packed.empty() && Saves->Store(packed);
+}
 
-bool TMaster::LoadProtocol() { return ::LoadProtocol(Store, ProtFile, ProtocolKey); }
+bool TMaster::LoadProtocol() {
+  return ::LoadProtocol(Store, Saves ? Saves->Copy() : ProtFile, ProtocolKey);
+}
 
 void TMaster::LogStep(std::int32_t oldStep, std::int32_t newStep) {
   const std::string session = StepSection(kStepOver);

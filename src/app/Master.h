@@ -5,11 +5,15 @@
 // saving it at once so that a broken session resumes where it stood.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/Clock.h"
 #include "storage/Banker.h"
 #include "storage/Header.h"
+#include "storage/LocalCopies.h"
+#include "storage/ProtocolFiles.h"
+#include "storage/SaveQueue.h"
 
 // Step codes: the screen to be shown next.
 inline constexpr std::int32_t kStepOver = 0;
@@ -32,7 +36,9 @@ class TMaster {
   // The current local time as "yyyy.mm.dd hh:nn:ss".
   std::string TimeStamp() const;
 
-  // Store to and from ProtFile with the protocol key.
+  // Store to and from the protocol with the protocol key. With a save queue
+  // the station's copy is saved at once and ProtFile after it, and the copy
+  // (the newest) is what is read back; without one, ProtFile directly.
   bool SaveProtocol() const;
   bool LoadProtocol();
 
@@ -46,12 +52,21 @@ class TMaster {
   std::string ProtFile;
   std::int32_t Step = kStepOver;
 
+  // Where the protocols are kept: the file calls, the station's copies of
+  // the protocols folder (none unless the program sets them), that folder's
+  // file system when the run began, and the saves of this session's
+  // protocol once it is chosen.
+  std::shared_ptr<TProtocolFiles> Files = std::make_shared<TSystemFiles>();
+  TLocalCopies Copies{std::string(), std::string()};
+  std::string FolderIdentity;
+  std::unique_ptr<TSaveQueue> Saves;
+
   // Working values of the test window and the result pages.
-  std::int32_t Clip = 0;         // current position: 0 instruction, 1.. tasks
-  std::uint32_t TimeBase = 0;    // tick count from which the session clock counts
-  std::uint32_t SaveTick = 0;    // tick count of the last periodic save
-  TTask* Task = nullptr;         // current task, cleared at every change of position
-  TQues* Ques = nullptr;         // current variant, likewise
+  std::int32_t Clip = 0;       // current position: 0 instruction, 1.. tasks
+  std::uint32_t TimeBase = 0;  // tick count from which the session clock counts
+  std::uint32_t SaveTick = 0;  // tick count of the last periodic save
+  TTask* Task = nullptr;       // current task, cleared at every change of position
+  TQues* Ques = nullptr;       // current variant, likewise
 
  private:
   const TClock& clock_;

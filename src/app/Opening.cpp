@@ -1,12 +1,15 @@
 #include "Opening.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "delivery/Scoring.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "storage/FileIo.h"
+#include "storage/Protocol.h"
+#include "storage/ShareCall.h"
 
 namespace {
 
@@ -97,4 +100,75 @@ std::string CheckResumption(const TMaster& m) {
 std::string ResumeQuestion(const TMaster& m) {
   return Prefix(m) + Cp1251ToUtf8(m.Store.ReadString(sec::kFormular, key::kFio, "")) + "\n" +
          "Продолжить сеанс тестирования?";
+}
+
+namespace {
+
+struct TRead {
+  TFound Found = TFound::kFailed;
+  std::string Bytes;
+};
+
+// The station's copy of the protocol when the protocols folder lacks it.
+std::optional<std::string> PendingCopy(const TMaster& m, const std::string& copy) {
+  if (!m.Copies.Enabled()) return std::nullopt;
+  std::string bytes;
+  if (m.Files->Read(PendingMarker(copy), bytes) != TFound::kFile) return std::nullopt;
+  if (m.Files->Read(copy, bytes) != TFound::kFile) return std::nullopt;
+  return bytes;
+}
+
+// Makes the new, empty protocol in the folder. A creation that comes back
+// after the caller gave up leaves no empty file behind to bar the numbers.
+std::optional<bool> CreateWithin(const TMaster& m, std::chrono::milliseconds bound) {
+  return CallWithin<bool>(
+      bound, [files = m.Files, path = m.ProtFile] { return files->Create(path); },
+      [files = m.Files, path = m.ProtFile](bool created) {
+        std::string bytes;
+        if (created && files->Read(path, bytes) == TFound::kFile && bytes.empty())
+          files->Remove(path);
+      });
+}
+
+}  // namespace
+
+TOpening ChooseProtocol(TMaster& m, std::chrono::milliseconds bound) {
+  const std::string name = ProtocolFileName(m.Host, m.User);
+  const std::optional<std::string> copy = PendingCopy(m, m.Copies.CopyOf(name));
+  const std::optional<TRead> there = CallWithin<TRead>(bound, [files = m.Files, path = m.ProtFile] {
+    TRead read;
+    read.Found = files->Read(path, read.Bytes);
+    return read;
+  });
+  const TOpening fromCopy{TOpeningKind::kResume, copy.value_or(std::string()), true};
+  if (!there) return copy ? fromCopy : TOpening{TOpeningKind::kNoAnswer, {}, false};
+  switch (there->Found) {
+    case TFound::kFile:
+      if (copy && !IsFurtherOn(there->Bytes, *copy)) return fromCopy;
+      return {TOpeningKind::kResume, there->Bytes, false};
+    case TFound::kFailed:
+      return copy ? fromCopy : TOpening{TOpeningKind::kCannotRead, {}, false};
+    case TFound::kNone:
+      break;
+  }
+  if (copy) return fromCopy;
+  const std::optional<bool> created = CreateWithin(m, bound);
+  if (!created) return {TOpeningKind::kNoAnswer, {}, false};
+  return {*created ? TOpeningKind::kNew : TOpeningKind::kCannotCreate, {}, false};
+}
+
+void StartSaves(TMaster& m) {
+  m.Saves.reset();
+  if (!m.Copies.Enabled() || !m.Copies.Prepare(*m.Files)) return;
+  m.Saves = std::make_unique<TSaveQueue>(m.Files, m.Copies.CopyOf(ProtocolFileName(m.Host, m.User)),
+                                         m.ProtFile, m.FolderIdentity);
+}
+
+std::string NoAnswerMessage(const std::string& folder) {
+  return "Папка протоколов не отвечает:\n" + folder;
+}
+
+std::string KeptHereMessage(const std::string& copy) {
+  return "Протокол сохранён на этом компьютере:\n" + copy +
+         "\nВ папку протоколов он будет записан при следующем запуске программы.";
 }

@@ -3,6 +3,7 @@
 // tests, the proposed station and participant numbers, a new protocol's
 // first sections, and the identity checks of a protocol being resumed.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,31 @@ void RecordNewSession(TMaster& master, TPlatform& platform);
 // the error message (UTF-8) for the first that fails, or "" when it belongs
 // to this bank, station and participant.
 std::string CheckResumption(const TMaster& master);
+
+// What "Далее" finds for the protocol of the numbers typed: a new one made
+// in the protocols folder, one to resume (from the folder, or from the
+// station's copy when that one is further on and the folder has not got it),
+// or a folder that did not answer within the bound, or a file that cannot
+// be made or read.
+enum class TOpeningKind { kNew, kResume, kNoAnswer, kCannotCreate, kCannotRead };
+struct TOpening {
+  TOpeningKind Kind = TOpeningKind::kNew;
+  std::string Packed;     // the protocol to resume
+  bool FromCopy = false;  // whether it is the station's copy
+};
+// Looks at master.ProtFile and its copy in master.Copies; waits for the
+// protocols folder at most bound.
+TOpening ChooseProtocol(TMaster& master, std::chrono::milliseconds bound);
+
+// Starts the saves of the chosen protocol: through a save queue (the
+// station's copy first) when the station keeps copies, else straight to
+// ProtFile.
+void StartSaves(TMaster& master);
+
+// The messages of a protocols folder that does not answer, and of a session
+// that ended before the folder got its protocol.
+std::string NoAnswerMessage(const std::string& folder);
+std::string KeptHereMessage(const std::string& copy);
 
 // The question asked before a session is resumed.
 std::string ResumeQuestion(const TMaster& master);

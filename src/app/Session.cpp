@@ -1,6 +1,8 @@
 #include "Session.h"
 
+#include "Opening.h"
 #include "base/ProgramError.h"
+#include "storage/ShareCall.h"
 
 namespace {
 
@@ -55,6 +57,10 @@ void RunSession(const TClock& clock, TSessionForms& forms) {
     TMaster master(clock);
     THooks hooks(forms, master);
     RunSteps(master, forms);
+    // The program may end while the protocols folder still lags (a share
+    // that hangs or is gone): the proctor learns where the protocol is.
+    if (master.Saves && !master.Saves->WaitCaughtUp(2 * kShareBound))
+      forms.ShowError(KeptHereMessage(master.Saves->Copy()));
   } catch (const EProgramError& error) {
     forms.ShowError(error.what());
   }

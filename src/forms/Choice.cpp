@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <cstdio>
+#include <optional>
 
 #include "app/Opening.h"
 #include "base/ProgramError.h"
@@ -9,6 +10,8 @@
 #include "storage/FileIo.h"
 #include "storage/Header.h"
 #include "storage/Protocol.h"
+#include "storage/ShareCall.h"
+#include "ui/InputFence.h"
 #include "ui/KeyFilter.h"
 #include "ui/ReadIntField.h"
 #include "ui/Style.h"
@@ -30,7 +33,15 @@ TFM_Choice::TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform
       workDir_(workDir) {
   BuildLayout();
   FillTestList();
+  RememberFolder();
   ProposeNumbers();
+}
+
+void TFM_Choice::RememberFolder() {
+  const std::optional<std::string> identity = CallWithin<std::string>(
+      kShareBound,
+      [files = master_.Files, folder = LocalPath(workDir_)] { return files->Identity(folder); });
+  master_.FolderIdentity = identity.value_or(std::string());
 }
 
 void TFM_Choice::BuildLayout() {
@@ -72,7 +83,14 @@ void TFM_Choice::FillTestList() {
 }
 
 void TFM_Choice::ProposeNumbers() {
-  const TProposal p = ::ProposeNumbers(ListProtocolNames(LocalPath(workDir_)));
+  // A protocols folder that does not answer gives way to the station's own
+  // copies of its protocols.
+  const std::optional<std::vector<std::string>> listed = CallWithin<std::vector<std::string>>(
+      kShareBound, [folder = LocalPath(workDir_)] { return ListProtocolNames(folder); });
+  const TProposal p = ::ProposeNumbers(listed ? *listed
+                                              : (master_.Copies.Enabled()
+                                                     ? ListProtocolNames(master_.Copies.Folder())
+                                                     : std::vector<std::string>()));
   ET_Host->setText(QString::asprintf("%.3d", p.Host));
   ET_User->setText(QString::asprintf("%.3d", p.User));
 }
@@ -87,12 +105,30 @@ void TFM_Choice::LoadBank() {
   if (master_.Bank.Subject == 0) Fail(ET_Pass, QString::fromUtf8("Неправильный пароль."));
 }
 
-bool TFM_Choice::CreateProtocolFile() { return CreateNewFile(master_.ProtFile); }
-
-void TFM_Choice::ResumeSession() {
-  if (!master_.LoadProtocol()) throw EProgramError("Не удалось открыть файл:\n" + master_.ProtFile);
+// The protocol of these numbers, new or resumed; false when the
+// participant does not resume it. Raises the program's error when the
+// protocols folder does not answer or the file cannot be made or read.
+bool TFM_Choice::OpenProtocol(bool& created) {
+  const TOpening opening = ChooseProtocol(master_, kShareBound);
+  const std::string& path = master_.ProtFile;
+  switch (opening.Kind) {
+    case TOpeningKind::kNoAnswer:
+      throw EProgramError(NoAnswerMessage(LocalPath(workDir_)));
+    case TOpeningKind::kCannotCreate:
+    case TOpeningKind::kCannotRead:
+      throw EProgramError("Не удалось открыть файл:\n" + path);
+    case TOpeningKind::kNew:
+      RecordNewSession(master_, platform_);
+      created = true;
+      return true;
+    case TOpeningKind::kResume:
+      break;
+  }
+  if (!UnpackProtocol(master_.Store, opening.Packed, ProtocolKey))
+    throw EProgramError("Не удалось открыть файл:\n" + path);
   const std::string mismatch = CheckResumption(master_);
   if (!mismatch.empty()) throw EProgramError(mismatch);
+  return messages_.AskQuestion(QString::fromStdString(ResumeQuestion(master_))) == kResultYes;
 }
 
 void TFM_Choice::BN_AcceptClick() {
@@ -100,25 +136,29 @@ void TFM_Choice::BN_AcceptClick() {
   master_.Host = ReadIntField(ET_Host, 1, 999);
   master_.User = ReadIntField(ET_User, 1, 999);
   master_.ProtFile = ProtocolPath(LocalPath(workDir_), master_.Host, master_.User);
-  const bool created = CreateProtocolFile();
-  if (created) {
-    RecordNewSession(master_, platform_);
-  } else {
-    ResumeSession();
-    if (messages_.AskQuestion(QString::fromStdString(ResumeQuestion(master_))) != kResultYes)
-      return;
-  }
+  bool created = false;
+  const bool open = OpenProtocol(created);
+  // What was clicked or typed while the protocols folder was asked was
+  // meant for this form, not for the next.
+  DropWaitingInput();
+  if (!open) return;
+  StartSaves(master_);
   try {
     master_.LogStep(kStepOver,
                     master_.Store.ReadInteger(sec::kInfo, key::kStep, kStepRegistration));
   } catch (const EProgramError&) {
-    // The empty file made above would bar these numbers for good: while it
+    // An empty file made above would bar these numbers for good: while it
     // holds nothing it goes, and the next attempt starts anew. One that got
     // its content is a protocol and stays.
-    if (created) RemoveIfEmpty(master_.ProtFile);
+    if (created) RemoveEmptyProtocol();
+    master_.Saves.reset();
     throw;
   }
   SetModalResult(1);
+}
+
+void TFM_Choice::RemoveEmptyProtocol() {
+  CallWithin<bool>(kShareBound, [path = master_.ProtFile] { return RemoveIfEmpty(path); });
 }
 
 void TFM_Choice::BN_CancelClick() { SetModalResult(2); }

@@ -15,8 +15,8 @@ class TFM_Choice : public TStepForm {
 
  public:
   // Test banks are listed from programDir; protocols live in workDir.
-  TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform,
-             const QString& programDir, const QString& workDir, QWidget* parent = nullptr);
+  TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform, const QString& programDir,
+             const QString& workDir, QWidget* parent = nullptr);
 
  protected:
   void BN_AcceptClick() override;
@@ -27,10 +27,12 @@ class TFM_Choice : public TStepForm {
   void FillTestList();
   void ProposeNumbers();
   void LoadBank();
-  // Creates the protocol file as a new, empty file; false when it exists or
-  // cannot be created.
-  bool CreateProtocolFile();
-  void ResumeSession();
+  // The protocols folder's file system, remembered for the session's saves.
+  void RememberFolder();
+  // The protocol of the numbers typed, new (created set) or resumed; false
+  // when the participant does not resume it.
+  bool OpenProtocol(bool& created);
+  void RemoveEmptyProtocol();
 
   TPlatform& platform_;
   QString programDir_;

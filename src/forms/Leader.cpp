@@ -16,6 +16,7 @@
 #include "delivery/SessionClock.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
+#include "ui/InputFence.h"
 #include "ui/Picture.h"
 #include "ui/Style.h"
 
@@ -27,6 +28,8 @@ const char kBanner[] = "ЗОРКАН 6.0 · компьютерное тести�
 const char kHintOptions[] = "Правильный ответ на задание с альтернативным выбором";
 const char kHintBoxes[] = "Правильный ответ на задание с множественным выбором";
 const char kHintFree[] = "Правильный ответ на задание со свободным ответом";
+const char kShareLags[] =
+    "Ответы сохранены на этом компьютере и будут записаны в папку протоколов.";
 
 TParticipant Participant(const TMaster& m) { return {m.Bank.Subject, m.Host, m.User}; }
 
@@ -129,13 +132,13 @@ void TFM_Leader::BuildLayout() {
   PL_File = new TPanel(PL_Test, QRect(4, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
                        "PL_File");
   SetColor(PL_File, kMaroon);
-  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None,
-                       TPanel::Bevel::Lowered, "PL_Time");
+  PL_Time = new TPanel(PL_Test, QRect(125, 5, 115, 25), TPanel::Bevel::None, TPanel::Bevel::Lowered,
+                       "PL_Time");
   PL_Time->SetCaption(QString::fromUtf8("Время 00:00:00"));
   SetColor(PL_Time, kGreen);
   BuildAnswerControls(PL_Test);
-  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None,
-                          TPanel::Bevel::None, "PL_Step");
+  auto* step = new TPanel(PL_Test, QRect(472, 5, 156, 25), TPanel::Bevel::None, TPanel::Bevel::None,
+                          "PL_Step");
   BN_Jump = new TKemBtn(QString::fromUtf8("Далее"), step);
   BN_Jump->setObjectName("BN_Jump");
   BN_Jump->SetCaptionColor(kGreen);
@@ -159,14 +162,14 @@ void TFM_Leader::BuildLayout() {
   // The picture never takes the keyboard, by Tab, a click or the wheel: the
   // answer control keeps it, and the picture scrolls by Alt with the paging
   // keys (or the mouse on its scroll bars).
-  for (QWidget* w : {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
-                     static_cast<QWidget*>(SX_Task->verticalScrollBar()),
-                     static_cast<QWidget*>(SX_Task->horizontalScrollBar()),
-                     static_cast<QWidget*>(IM_Task)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(SX_Task), SX_Task->viewport(),
+        static_cast<QWidget*>(SX_Task->verticalScrollBar()),
+        static_cast<QWidget*>(SX_Task->horizontalScrollBar()), static_cast<QWidget*>(IM_Task)})
     w->setFocusPolicy(Qt::NoFocus);
   PL_Hint = new TPanel(this, QRect(), TPanel::Bevel::None, TPanel::Bevel::None, "PL_Hint");
   SetColor(PL_Hint, kBlack);
-  PL_Hint->SetCaption(QString::fromUtf8(kBanner));
+  ShowHintLine(QString::fromUtf8(kBanner));
 }
 
 template <typename Option>
@@ -179,12 +182,13 @@ void TFM_Leader::AddOptions(QWidget* panel, const char* prefix, std::array<Optio
 }
 
 void TFM_Leader::BuildAnswerControls(QWidget* strip) {
-  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
-                       TPanel::Bevel::Raised, "RB_Answ");
+  RB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
+                       "RB_Answ");
   AddOptions(RB_Answ, "RB_Ans", RB_Ans);
-  for (QRadioButton* rb : RB_Ans) connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
-  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered,
-                       TPanel::Bevel::Raised, "CB_Answ");
+  for (QRadioButton* rb : RB_Ans)
+    connect(rb, &QRadioButton::clicked, this, [this] { OptionsClicked(); });
+  CB_Answ = new TPanel(strip, QRect(246, 5, 220, 25), TPanel::Bevel::Lowered, TPanel::Bevel::Raised,
+                       "CB_Answ");
   CB_Answ->setFocusPolicy(Qt::TabFocus);
   AddOptions(CB_Answ, "CB_Ans", CB_Ans);
   for (QCheckBox* cb : CB_Ans) {
@@ -262,7 +266,22 @@ void TFM_Leader::ToggleFullScreen() {
 }
 
 void TFM_Leader::SetHint(const QString& hint) {
-  if (master_.Clip > 0) PL_Hint->SetCaption(hint);
+  if (master_.Clip > 0) ShowHintLine(hint);
+}
+
+void TFM_Leader::ShowHintLine(const QString& text) {
+  hint_ = text;
+  RefreshHintLine();
+}
+
+// While the protocols folder lags behind the saves, the hint line says so
+// instead of its hint, quietly, until the folder has caught up.
+void TFM_Leader::RefreshHintLine() {
+  const bool lags = master_.Saves && master_.Saves->Lagging();
+  const QString caption = lags ? QString::fromUtf8(kShareLags) : hint_;
+  if (PL_Hint->palette().color(QPalette::WindowText) != (lags ? kMaroon : kBlack))
+    SetColor(PL_Hint, lags ? kMaroon : kBlack);
+  if (PL_Hint->Caption() != caption) PL_Hint->SetCaption(caption);
 }
 
 void TFM_Leader::WriteResponse(const std::string& response) {
@@ -282,7 +301,8 @@ bool TFM_Leader::OptionKey(QObject* watched, QKeyEvent* key) {
   const bool radio = qobject_cast<QRadioButton*>(watched) != nullptr;
   const int j = text[0].unicode() - '0';
   QAbstractButton* option = nullptr;
-  if (j >= 1 && j <= 5) option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
+  if (j >= 1 && j <= 5)
+    option = radio ? static_cast<QAbstractButton*>(RB_Ans[j - 1]) : CB_Ans[j - 1];
   if (option == nullptr || !option->isVisible()) {
     if (text != " ") messages_.ErrorBeep();
     return text != " ";
@@ -312,7 +332,7 @@ void TFM_Leader::ShowHintOf(QWidget* widget, bool entered) {
   QWidget* panel = widget->parentWidget();
   const bool option = panel == RB_Answ || panel == CB_Answ;
   QWidget* owner = option ? panel : widget;
-  const char* hint = owner == RB_Answ ? kHintOptions
+  const char* hint = owner == RB_Answ   ? kHintOptions
                      : owner == CB_Answ ? kHintBoxes
                      : owner == ET_Answ ? kHintFree
                                         : nullptr;
@@ -330,15 +350,40 @@ bool TFM_Leader::ScrollKey(QKeyEvent* key) {
   QScrollBar* bar = nullptr;
   int delta = 0;
   switch (key->key()) {
-    case Qt::Key_PageUp: bar = v; delta = -page.height(); break;
-    case Qt::Key_PageDown: bar = v; delta = page.height(); break;
-    case Qt::Key_Home: bar = h; delta = -page.width(); break;
-    case Qt::Key_End: bar = h; delta = page.width(); break;
-    case Qt::Key_Up: bar = v; delta = -v->singleStep(); break;
-    case Qt::Key_Down: bar = v; delta = v->singleStep(); break;
-    case Qt::Key_Left: bar = h; delta = -h->singleStep(); break;
-    case Qt::Key_Right: bar = h; delta = h->singleStep(); break;
-    default: return false;
+    case Qt::Key_PageUp:
+      bar = v;
+      delta = -page.height();
+      break;
+    case Qt::Key_PageDown:
+      bar = v;
+      delta = page.height();
+      break;
+    case Qt::Key_Home:
+      bar = h;
+      delta = -page.width();
+      break;
+    case Qt::Key_End:
+      bar = h;
+      delta = page.width();
+      break;
+    case Qt::Key_Up:
+      bar = v;
+      delta = -v->singleStep();
+      break;
+    case Qt::Key_Down:
+      bar = v;
+      delta = v->singleStep();
+      break;
+    case Qt::Key_Left:
+      bar = h;
+      delta = -h->singleStep();
+      break;
+    case Qt::Key_Right:
+      bar = h;
+      delta = h->singleStep();
+      break;
+    default:
+      return false;
   }
   const int before = bar->value();
   bar->setValue(before + delta);
@@ -420,10 +465,13 @@ void TFM_Leader::NavigateSteps(std::int32_t from, std::int32_t to) {
   if (from <= 0 && to > 0) {
     StartClock();
     if (Finished()) return;
-    PL_Hint->SetCaption(QString());
+    ShowHintLine(QString());
   }
   master_.SaveTick = master_.Clock().Ticks();
   ShowPage(next);
+  // What was clicked or typed while the page changed was meant for the
+  // page before.
+  if (from >= 0) DropWaitingInput();
 }
 
 void TFM_Leader::StartClock() {
@@ -434,6 +482,7 @@ void TFM_Leader::StartClock() {
 }
 
 void TFM_Leader::ClockUpdate() {
+  RefreshHintLine();
   if (master_.Clip <= 0 || Finished()) return;
   const std::uint32_t now = master_.Clock().Ticks();
   const TClockTick tick = ClockTick(now, master_.TimeBase, master_.SaveTick, master_.Bank.MaxiTime);
@@ -447,7 +496,8 @@ void TFM_Leader::ClockUpdate() {
     master_.SaveTick = now;
     // A failure is shown only over the test window itself, never over a box.
     if (!master_.SaveProtocol() && QApplication::activeModalWidget() == this)
-      messages_.ShowError(QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
+      messages_.ShowError(
+          QString::fromStdString("Не удалось сохранить файл:\n" + master_.ProtFile));
   }
 }
 

@@ -67,7 +67,7 @@ class TFM_Leader : public TModalForm {
   struct TNextPage {
     std::int32_t Task = 0;  // 0 on the instruction page
     std::int32_t Ques = 0;
-    bool Read = true;       // whether the bank gave the picture's block
+    bool Read = true;  // whether the bank gave the picture's block
     std::future<TDecoded> Picture;
   };
   TNextPage PreparePage(std::int32_t k);
@@ -85,6 +85,8 @@ class TFM_Leader : public TModalForm {
   bool OptionKey(QObject* watched, QKeyEvent* key);
   bool ScrollKey(QKeyEvent* key);
   void SetHint(const QString& hint);
+  void ShowHintLine(const QString& text);
+  void RefreshHintLine();
   void ShowHintOf(QWidget* widget, bool entered);
 
   TMaster& master_;
@@ -93,6 +95,7 @@ class TFM_Leader : public TModalForm {
   bool fullScreen_ = false;
   QRect normalRect_;
   int remembered_ = 1;  // the check box CB_Answ gives the focus to
+  QString hint_;        // what the hint line shows when the folder keeps up
   std::string bitmap_;  // the memory each picture is inflated into, kept for the next
 
   QWidget* PL_Test;

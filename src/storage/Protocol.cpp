@@ -17,20 +17,29 @@ std::string ProtocolPath(const std::string& folder, std::int32_t host, std::int3
   return path + ProtocolFileName(host, user);
 }
 
-bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key) {
+std::string PackProtocol(const TMemFile& store, std::uint32_t key) {
   std::string serialised;
   store.SaveToStream(serialised);
   std::string packed;
-  if (!Compress(serialised.data(), serialised.size(), packed)) return false;
+  if (!Compress(serialised.data(), serialised.size(), packed)) return {};
   Scramble(packed.data(), packed.size(), key);
-  return WriteFileAtomically(path, packed);
+  return packed;
+}
+
+bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key) {
+  Scramble(packed.data(), packed.size(), key);
+  std::string serialised;
+  if (!Decompress(packed.data(), packed.size(), serialised)) return false;
+  return store.LoadFromStream(serialised);
+}
+
+bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key) {
+  const std::string packed = PackProtocol(store, key);
+  return !packed.empty() && WriteFileAtomically(path, packed);
 }
 
 bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key) {
   std::string packed;
   if (!ReadWholeFile(path, packed, kProtocolFileLimit)) return false;
-  Scramble(packed.data(), packed.size(), key);
-  std::string serialised;
-  if (!Decompress(packed.data(), packed.size(), serialised)) return false;
-  return store.LoadFromStream(serialised);
+  return UnpackProtocol(store, std::move(packed), key);
 }

@@ -21,6 +21,11 @@ std::string ProtocolFileName(std::int32_t host, std::int32_t user);
 // The folder with a trailing separator added when it lacks one, then the name.
 std::string ProtocolPath(const std::string& folder, std::int32_t host, std::int32_t user);
 
+// The packed bytes of store ("" when it cannot be compressed), and the
+// store of packed bytes (false, store unchanged, when they are no protocol).
+std::string PackProtocol(const TMemFile& store, std::uint32_t key);
+bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key);
+
 // Writes store to path as a packed file. The old file is replaced only by a
 // complete new one; true only when the new file is safely on disk.
 bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -27,6 +28,8 @@ void TKemBtn::CloseFormWithResult() {
   if (modalResult_ == 0) return;
   if (auto* form = qobject_cast<QDialog*>(window())) form->done(modalResult_);
 }
+
+void TKemBtn::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void TKemBtn::changeEvent(QEvent* event) {
   QPushButton::changeEvent(event);

@@ -24,8 +24,11 @@ class TKemBtn : public QPushButton {
   int ModalResult() const { return modalResult_; }
 
  protected:
-  // A double click needs no handler: the widget's default takes it as a
-  // second press, so a quick second click presses the button again.
+  // The second click of a double click is no press: the first one has
+  // already moved the form on (to the next task, the next form, a question),
+  // and a participant who double-clicks out of habit must not act unseen on
+  // what came. A deliberate second click is a click as ever.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 

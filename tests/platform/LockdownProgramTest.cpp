@@ -173,7 +173,13 @@ class LockdownProgramTest : public ::testing::Test {
     Keys("shift+Tab Return");
   }
 
-  void ClickNext() { Xdotool("mousemove --window " + test_ + " 509 17 click 1"); }
+  // A second click at one place within the double-click time is the second
+  // half of a double click, which presses no button: a participant clicks
+  // again only after a look at the new page.
+  void ClickNext() {
+    Sleep(500);
+    Xdotool("mousemove --window " + test_ + " 509 17 click 1");
+  }
   void ClickExit() { Xdotool("mousemove --window " + test_ + " 590 17 click 1"); }
 
   // Waits for the program's end; the station must be as found one second

@@ -121,22 +121,35 @@ TEST(ModalForm, SeesEveryKeyBeforeTheFocusedControl) {
   EXPECT_EQ(form.keysSeen, QString::fromUtf8("abяЁ"));
 }
 
-TEST(TKemBtn, DoubleClickPressesTwice) {
-  TSampleForm form;
-  form.SetDefaultButton(nullptr);
-  ASSERT_TRUE(ShowActive(&form));
-  QSignalSpy clicks(form.accept, &QPushButton::clicked);
-  // What the window system delivers for two quick clicks.
-  const QPointF at(37, 12);
-  const QPointF global = form.accept->mapToGlobal(at);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(form.accept, &event);
+// What the window system delivers for two clicks at one place: the second
+// of a quick pair comes as a double click, which is no press (the first has
+// moved the form on), while a second click after the double-click time is.
+TEST(TKemBtn, SecondHalfOfADoubleClickIsNoPress) {
+  struct TCase {
+    const char* what;
+    QEvent::Type second;
+    int clicks;
+  } cases[] = {
+      {"a double click", QEvent::MouseButtonDblClick, 1},
+      {"two separate clicks", QEvent::MouseButtonPress, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSampleForm form;
+    form.SetDefaultButton(nullptr);
+    ASSERT_TRUE(ShowActive(&form));
+    QSignalSpy clicks(form.accept, &QPushButton::clicked);
+    const QPointF at(37, 12);
+    const QPointF global = form.accept->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, c.second,
+                              QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held =
+          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+      QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(form.accept, &event);
+    }
+    EXPECT_EQ(clicks.count(), c.clicks);
   }
-  EXPECT_EQ(clicks.count(), 2);
 }
 
 TEST(TKemBtn, PaintsOnePixelEdgeCaptionColourAndFocusFrame) {

@@ -1,0 +1,204 @@
+#include "SaveQueue.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "LocalCopies.h"
+
+namespace {
+
+// The protocols folder's files that a save queue of this run keeps, and one
+// lock per file for whoever writes it, so that the queue and the writer of
+// earlier runs' copies never write one file at the same time. Never freed:
+// a writer blocked on a share may outlive everything else at the end.
+struct TRegistry {
+  std::mutex Mutex;
+  std::map<std::string, std::shared_ptr<std::mutex>> Locks;
+  std::map<std::string, int> Kept;
+};
+
+TRegistry& Registry() {
+  static auto* registry = new TRegistry;
+  return *registry;
+}
+
+std::shared_ptr<std::mutex> FileLock(const std::string& protocol) {
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Mutex);
+  auto& entry = r.Locks[protocol];
+  if (!entry) entry = std::make_shared<std::mutex>();
+  return entry;
+}
+
+void Keep(const std::string& protocol, int delta) {
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Mutex);
+  if ((r.Kept[protocol] += delta) <= 0) r.Kept.erase(protocol);
+}
+
+bool IsKept(const std::string& protocol) {
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Mutex);
+  return r.Kept.count(protocol) != 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+struct TSaveQueue::TState {
+  std::shared_ptr<TProtocolFiles> Files;
+  std::string Copy;
+  std::string Protocol;
+  std::string Identity;
+  std::chrono::milliseconds RetryDelay;
+  std::shared_ptr<std::mutex> WriteLock;
+
+  mutable std::mutex Mutex;
+  mutable std::condition_variable Changed;
+  std::string Latest;         // the bytes of the last save
+  std::uint64_t Stored = 0;   // saves made
+  std::uint64_t Written = 0;  // the last save the protocols folder has
+  bool Marked = false;        // whether the copy's pending marker is there
+  bool Stopping = false;
+  bool Started = false;
+
+  void Run();
+  bool WriteProtocol(const std::string& bytes);
+};
+
+TSaveQueue::TSaveQueue(std::shared_ptr<TProtocolFiles> files, std::string copy,
+                       std::string protocol, std::string identity,
+                       std::chrono::milliseconds retryDelay)
+    : state_(std::make_shared<TState>()) {
+  state_->Files = std::move(files);
+  state_->Copy = std::move(copy);
+  state_->Protocol = std::move(protocol);
+  state_->Identity = std::move(identity);
+  state_->RetryDelay = retryDelay;
+  state_->WriteLock = FileLock(state_->Protocol);
+  // Waits for a writer of earlier runs' copies that is at this file now.
+  std::lock_guard writing(*state_->WriteLock);
+  Keep(state_->Protocol, +1);
+}
+
+TSaveQueue::~TSaveQueue() {
+  {
+    std::lock_guard lock(state_->Mutex);
+    state_->Stopping = true;
+  }
+  state_->Changed.notify_all();
+  Keep(state_->Protocol, -1);
+}
+
+const std::string& TSaveQueue::Copy() const { return state_->Copy; }
+const std::string& TSaveQueue::Protocol() const { return state_->Protocol; }
+
+bool TSaveQueue::Store(std::string_view packed) {
+  TState& s = *state_;
+  std::unique_lock lock(s.Mutex);
+  // The marker goes first: a copy on disk that the folder lacks always has
+  // one, whatever moment the station is switched off at.
+  if (!s.Marked) {
+    const std::string marker = PendingMarker(s.Copy);
+    std::string none;
+    // A plain new file: the copy's save below flushes their folder.
+    s.Marked = s.Files->Create(marker) || s.Files->Read(marker, none) == TFound::kFile;
+  }
+  if (!s.Marked || !s.Files->Write(s.Copy, packed)) return false;
+  s.Latest.assign(packed);
+  ++s.Stored;
+  if (!s.Started) {
+    s.Started = true;
+    std::thread([state = state_] { state->Run(); }).detach();
+  }
+  lock.unlock();
+  s.Changed.notify_all();
+  return true;
+}
+
+bool TSaveQueue::Lagging() const {
+  std::lock_guard lock(state_->Mutex);
+  return state_->Written < state_->Stored;
+}
+
+bool TSaveQueue::WaitCaughtUp(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->Mutex);
+  return state_->Changed.wait_for(lock, timeout, [&] { return state_->Written >= state_->Stored; });
+}
+
+bool TSaveQueue::TState::WriteProtocol(const std::string& bytes) {
+  const std::string now = Files->Identity(FolderOf(Protocol));
+  if (now.empty()) return false;
+  if (Identity.empty()) Identity = now;
+  if (now != Identity) return false;  // not the file system the session began on
+  std::lock_guard writing(*WriteLock);
+  return Files->Write(Protocol, bytes);
+}
+
+void TSaveQueue::TState::Run() {
+  std::unique_lock lock(Mutex);
+  while (true) {
+    Changed.wait(lock, [&] { return Stopping || Written < Stored; });
+    if (Stopping) return;
+    const std::uint64_t save = Stored;
+    const std::string bytes = Latest;
+    lock.unlock();
+    const bool written = WriteProtocol(bytes);
+    lock.lock();
+    if (written) {
+      Written = save;
+      if (Written == Stored && Files->Remove(PendingMarker(Copy))) Marked = false;
+      Changed.notify_all();
+    } else {
+      Changed.wait_for(lock, RetryDelay, [&] { return Stopping; });
+    }
+  }
+}
+
+namespace {
+
+// One earlier run's copy: written when the folder has none or one that is
+// not further on; true when nothing is left to do for it.
+bool PushCopy(TProtocolFiles& files, const TPendingCopy& pending) {
+  const auto writeLock = FileLock(pending.Protocol);
+  std::lock_guard writing(*writeLock);
+  if (IsKept(pending.Protocol)) return true;  // this run's session has it
+  std::string copy;
+  if (files.Read(pending.Copy, copy) != TFound::kFile)
+    return files.Remove(PendingMarker(pending.Copy));
+  std::string there;
+  switch (files.Read(pending.Protocol, there)) {
+    case TFound::kFailed:
+      if (files.Identity(FolderOf(pending.Protocol)).empty()) return false;
+      break;  // a damaged protocol there: the copy replaces it
+    case TFound::kFile:
+      if (IsFurtherOn(there, copy)) return files.Remove(PendingMarker(pending.Copy));
+      break;
+    case TFound::kNone:
+      if (files.Identity(FolderOf(pending.Protocol)).empty()) return false;  // folder gone
+      break;
+  }
+  return files.Write(pending.Protocol, copy) && files.Remove(PendingMarker(pending.Copy));
+}
+
+}  // namespace
+
+void PushPendingCopies(std::shared_ptr<TProtocolFiles> files, const std::string& stateFolder,
+                       std::chrono::milliseconds retryDelay) {
+  std::thread([files, stateFolder, retryDelay] {
+    std::vector<TPendingCopy> left = FindPendingCopies(*files, stateFolder);
+    while (!left.empty()) {
+      std::vector<TPendingCopy> again;
+      for (const TPendingCopy& pending : left)
+        if (!PushCopy(*files, pending)) again.push_back(pending);
+      left.swap(again);
+      if (!left.empty()) std::this_thread::sleep_for(retryDelay);
+    }
+  }).detach();
+}
