@@ -6,6 +6,8 @@
 #include "app/Opening.h"
 #include "platform/FakePlatform.h"
 #include "storage/Catalogue.h"
+#include "storage/Protocol.h"
+#include "support/FakeFiles.h"
 #include "support/TestKit.h"
 
 namespace {
@@ -159,4 +161,80 @@ TEST(Opening, ResumptionChecksIdentityInOrder) {
   }
   master.Store.WriteString(sec::kFormular, key::kFio, Cp("Иванов Иван"));
   EXPECT_EQ(ResumeQuestion(master), prefix + "Иванов Иван\nПродолжить сеанс тестирования?");
+}
+
+namespace {
+
+// A packed protocol at a given point of a session.
+std::string PackedAt(std::int32_t openings, std::int32_t clip) {
+  TMemFile store;
+  store.WriteInteger(StepSection(0), key::kAccess, openings);
+  store.WriteInteger(sec::kInfo, key::kStep, 31);
+  store.WriteInteger(sec::kInfo, key::kClip, clip);
+  return PackProtocol(store, ProtocolKey);
+}
+
+}  // namespace
+
+// Which protocol "Далее" takes up: the protocols folder's, or the station's
+// copy when the folder has not got it and it is not behind the folder's; a
+// folder that does not answer in time costs nothing when the copy is there.
+TEST(ChooseProtocol, TakesTheCopyTheFolderLacksAndWaitsForTheFolderOnlySoLong) {
+  using TMode = TFakeFiles::TMode;
+  const std::string older = PackedAt(1, 3), newer = PackedAt(1, 5);
+  enum TCopy { kNoCopy, kSavedCopy, kPendingCopy };
+  struct TCase {
+    const char* what;
+    TMode folder;
+    std::string there;  // "" for no protocol in the folder
+    TCopy copy;
+    std::string copyBytes;
+    TOpeningKind kind;
+    std::string resumed;
+    bool fromCopy;
+  } cases[] = {
+      {"nothing anywhere", TMode::kAnswers, "", kNoCopy, "", TOpeningKind::kNew, "", false},
+      {"the folder's protocol", TMode::kAnswers, older, kNoCopy, "", TOpeningKind::kResume, older,
+       false},
+      {"a pending copy further on", TMode::kAnswers, older, kPendingCopy, newer,
+       TOpeningKind::kResume, newer, true},
+      {"a pending copy as far as the folder's", TMode::kAnswers, older, kPendingCopy, older,
+       TOpeningKind::kResume, older, true},
+      {"a pending copy behind the folder's", TMode::kAnswers, newer, kPendingCopy, older,
+       TOpeningKind::kResume, newer, false},
+      {"a pending copy the folder lacks", TMode::kAnswers, "", kPendingCopy, older,
+       TOpeningKind::kResume, older, true},
+      {"a saved copy of a protocol the folder no longer has", TMode::kAnswers, "", kSavedCopy,
+       older, TOpeningKind::kNew, "", false},
+      {"a folder that hangs, with a pending copy", TMode::kHangs, older, kPendingCopy, older,
+       TOpeningKind::kResume, older, true},
+      {"a folder that hangs, without one", TMode::kHangs, older, kSavedCopy, older,
+       TOpeningKind::kNoAnswer, "", false},
+      {"a folder that fails, with a pending copy", TMode::kFails, older, kPendingCopy, newer,
+       TOpeningKind::kResume, newer, true},
+      {"a folder that fails, without one", TMode::kFails, "", kNoCopy, "",
+       TOpeningKind::kCannotRead, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = std::make_shared<TFakeFiles>();
+    TSystemClock clock;
+    TMaster master(clock);
+    master.Files = files;
+    master.Copies = TLocalCopies("/state", "/share");
+    master.Host = 4;
+    master.User = 22;
+    master.ProtFile = "/share/004-022.p";
+    const std::string copy = master.Copies.CopyOf("004-022.p");
+    if (!c.there.empty()) files->Put(master.ProtFile, c.there);
+    if (c.copy != kNoCopy) files->Put(copy, c.copyBytes);
+    if (c.copy == kPendingCopy) files->Put(PendingMarker(copy), "");
+    files->Set("/share", c.folder);
+    const TOpening opening = ChooseProtocol(master, std::chrono::milliseconds(200));
+    files->Set("/share", TMode::kAnswers);  // lets a call that hangs go
+    EXPECT_EQ(opening.Kind, c.kind);
+    EXPECT_EQ(opening.Packed, c.resumed);
+    EXPECT_EQ(opening.FromCopy, c.fromCopy);
+    if (c.kind == TOpeningKind::kNew) EXPECT_EQ(files->Get(master.ProtFile), "") << "made empty";
+  }
 }
