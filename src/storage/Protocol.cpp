@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "FileIo.h"
@@ -26,11 +27,27 @@ bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t 
   return WriteFileAtomically(path, packed);
 }
 
-bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key) {
+namespace {
+
+// The serialised store of the packed file at path.
+bool ReadSerialised(const std::string& path, std::uint32_t key, std::string& serialised) {
   std::string packed;
   if (!ReadWholeFile(path, packed, kProtocolFileLimit)) return false;
   Scramble(packed.data(), packed.size(), key);
+  return Decompress(packed.data(), packed.size(), serialised);
+}
+
+}  // namespace
+
+bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key) {
   std::string serialised;
-  if (!Decompress(packed.data(), packed.size(), serialised)) return false;
-  return store.LoadFromStream(serialised);
+  return ReadSerialised(path, key, serialised) && store.LoadFromStream(serialised);
+}
+
+bool LoadProtocolWithinLimits(TMemFile& store, const std::string& path, std::uint32_t key) {
+  std::string serialised;
+  return ReadSerialised(path, key, serialised) &&
+         static_cast<std::size_t>(std::count(serialised.begin(), serialised.end(), kSectionMark)) <=
+             kMaxProtocolSections &&
+         store.LoadFromStream(serialised);
 }
