@@ -782,6 +782,10 @@ TEST_F(SessionsTest, HostileTextsInAReportStayText) {
     ASSERT_EQ(run.Status, 1) << run.Err;
     const std::string page = dir.File("report.html");
     WriteFileBytes(page, run.Out);
+    // ZORKAN_REPORT_DIR=/some/folder keeps each page there to look at.
+    if (const char* keep = std::getenv("ZORKAN_REPORT_DIR"))
+      WriteFileBytes((fs::path(keep) / (std::string("hostile-") + c.what + ".html")).string(),
+                     run.Out);
     ASSERT_EQ(Chromium(dir, page,
                        {"--no-pdf-header-footer",
                         QString::fromStdString("--print-to-pdf=" + dir.File("report.pdf"))}),
