@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "FileIo.h"
@@ -26,11 +27,25 @@ std::string PackProtocol(const TMemFile& store, std::uint32_t key) {
   return packed;
 }
 
-bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key) {
+namespace {
+
+// The serialised store of packed bytes.
+bool Unpack(std::string packed, std::uint32_t key, std::string& serialised) {
   Scramble(packed.data(), packed.size(), key);
+  return Decompress(packed.data(), packed.size(), serialised);
+}
+
+bool WithinLimits(const std::string& serialised) {
+  return static_cast<std::size_t>(std::count(serialised.begin(), serialised.end(), kSectionMark)) <=
+         kMaxProtocolSections;
+}
+
+}  // namespace
+
+bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key) {
   std::string serialised;
-  if (!Decompress(packed.data(), packed.size(), serialised)) return false;
-  return store.LoadFromStream(serialised);
+  return Unpack(std::move(packed), key, serialised) && WithinLimits(serialised) &&
+         store.LoadFromStream(serialised);
 }
 
 bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key) {
@@ -39,7 +54,13 @@ bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t 
 }
 
 bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key) {
+  std::string packed, serialised;
+  return ReadWholeFile(path, packed, kProtocolFileLimit) &&
+         Unpack(std::move(packed), key, serialised) && store.LoadFromStream(serialised);
+}
+
+bool LoadProtocolWithinLimits(TMemFile& store, const std::string& path, std::uint32_t key) {
   std::string packed;
-  if (!ReadWholeFile(path, packed, kProtocolFileLimit)) return false;
-  return UnpackProtocol(store, std::move(packed), key);
+  return ReadWholeFile(path, packed, kProtocolFileLimit) &&
+         UnpackProtocol(store, std::move(packed), key);
 }

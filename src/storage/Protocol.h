@@ -9,12 +9,18 @@
 #include <cstdint>
 #include <string>
 
+#include "Banker.h"
 #include "Header.h"
 
 inline constexpr std::uint32_t ProtocolKey = 6270143;
 
 // Protocols larger than this are not read: a real one stays far below it.
 inline constexpr std::uint64_t kProtocolFileLimit = 64u << 20;
+
+// Most sections a session can write: "Bank", "Test", "Info", "Formular",
+// "Question", "Result", the five step sections, and a "Clip_%.3d" for the
+// instruction page and each task of the largest bank.
+inline constexpr std::size_t kMaxProtocolSections = 11 + 1 + kMaxBankTasks;
 
 // "%.3d-%.3d.p" of station and participant, e.g. 005-017.p.
 std::string ProtocolFileName(std::int32_t host, std::int32_t user);
@@ -31,3 +37,7 @@ bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key);
 bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key);
 // Replaces store by the packed file at path. On failure store is unchanged.
 bool LoadProtocol(TMemFile& store, const std::string& path, std::uint32_t key);
+// LoadProtocol that also fails, before it builds the store, on a file of
+// more than kMaxProtocolSections sections, which no session writes: for
+// readers of whole folders of protocols that anyone may have written.
+bool LoadProtocolWithinLimits(TMemFile& store, const std::string& path, std::uint32_t key);

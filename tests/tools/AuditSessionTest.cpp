@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -358,6 +360,39 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
        "Clip_005/Access: записано 0, по пересчёту 1 и больше"},
       {"a step log entry removed", name, [](TMemFile s) { return Without(s, "Step11"); },
        "Step11: записано раздела нет, по пересчёту раздел шага"},
+      {"a stamp that rewrites the terminal's line", name,
+       [](TMemFile s) {
+         s.WriteString("Clip_003", "Launch", "\x1b[2K\r003-002.p: OK");
+         return s;
+       },
+       "Clip_003/Launch: записано \\x1B[2K\\r003-002.p: OK, по пересчёту отметка времени"},
+      {"a clock gone back", name,
+       [](TMemFile s) {
+         s.WriteInteger("Info", "Time", -5000);
+         return s;
+       },
+       "Info/Time: записано -5000, по пересчёту от 0 до 1860000"},  // 30 minutes and one
+      {"a clock past the limit", name,
+       [](TMemFile s) {
+         s.WriteInteger("Info", "Time", 2147483647);
+         return s;
+       },
+       "Info/Time: записано 2147483647, по пересчёту от 0 до 1860000"},
+      {"a clock that is no number", name,
+       [](TMemFile s) {
+         s.WriteString("Info", "Time", "\x1b[1A");
+         return s;
+       },
+       "Info/Time: записано \\x1B[1A, по пересчёту от 0 до 1860000"},
+      {"a hundred sections of positions never reached: twenty listed", name,
+       [](TMemFile s) {
+         for (int k = 100; k < 200; ++k) s.WriteInteger(ClipSection(k), "Access", 1);
+         return s;
+       },
+       "Clip_119: записано раздел есть, по пересчёту раздела нет (Info/Clip 7); "
+       "и ещё расхождений: 80\n"},
+      {"a protocol named with a capital P is audited too", "003-009.P",
+       [](TMemFile s) { return s; }, "003-009.P: Info/User: записано 2, по пересчёту 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,6 +407,33 @@ TEST_F(SessionsTest, EachTamperingIsCaughtWithItsLine) {
     const std::string line = Lines(out, c.file + ":") + "\n";
     EXPECT_NE(line.find(c.line), std::string::npos) << out;
     EXPECT_NE(out.find(ProtocolFileName(kHost, 1) + ": OK\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;  // OK, the protocol, the sum
+    for (char ch : out)
+      EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F))
+          << "control byte " << int(ch) << " printed";
+  }
+}
+
+// The clock may count up to the limit and the minute in which it finds the
+// time up (30 minutes here), never less than nothing.
+TEST_F(SessionsTest, TheClockIsCheckedAgainstTheTimeLimit) {
+  TMemFile original;
+  ASSERT_TRUE(LoadProtocol(original, Protocol(1), ProtocolKey));
+  const struct {
+    std::int32_t time;
+    bool agrees;
+  } cases[] = {{0, true}, {1860000, true}, {1860001, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    TTempDir folder;
+    TMemFile s = original;
+    s.WriteInteger("Info", "Time", c.time);
+    ASSERT_TRUE(SaveProtocol(s, folder.File(ProtocolFileName(kHost, 1)), ProtocolKey));
+    int status = -1;
+    const std::string out =
+        RunProt({"audit", folder.Path(), bankPath_, std::to_string(kPassword)}, status);
+    EXPECT_EQ(status, c.agrees ? 0 : 1) << out;
+    EXPECT_EQ(out.find("Info/Time") == std::string::npos, c.agrees) << out;
   }
 }
 
@@ -505,6 +567,42 @@ TEST_F(SessionsTest, ReportFiguresAreThoseOfTheSessions) {
   (void)status;
 }
 
+namespace {
+
+// Runs headless Chromium on the page (a file of dir) with the options what;
+// empty when it succeeded, else what it said.
+QString Chromium(const TTempDir& dir, const std::string& page, const QStringList& what) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("chromium",
+          QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                      "--no-first-run", "--disable-background-networking",
+                      "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                      QString::fromStdString("--user-data-dir=" + dir.File("profile"))} +
+              what + QStringList{QString::fromStdString("file://" + page)});
+  const bool done = p.waitForFinished(90000);
+  return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+             ? QString()
+             : "chromium failed: " + QString(p.readAll());
+}
+
+// The text a reader sees on the printed page (its PDF's text), without any
+// blanks or line breaks, which the layout puts where it likes.
+std::string VisibleText(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-raw", QString::fromStdString(pdf), "-"});
+  if (!p.waitForFinished(30000)) return "<pdftotext failed>";
+  return QString::fromUtf8(p.readAllStandardOutput())
+      .remove(QRegularExpression("\\s"))
+      .toStdString();
+}
+
+std::string WithoutBlanks(const std::string& utf8) {
+  return QString::fromStdString(utf8).remove(QRegularExpression("\\s")).toStdString();
+}
+
+}  // namespace
+
 TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
   const TToolRun run =
       RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)});
@@ -512,20 +610,7 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
   TTempDir out;
   const std::string page = out.File("report.html");
   WriteFileBytes(page, run.Out);
-  const auto chromium = [&](const QStringList& what) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("chromium",
-            QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                        "--no-first-run", "--disable-background-networking",
-                        "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
-                        QString::fromStdString("--user-data-dir=" + out.File("profile"))} +
-                what + QStringList{QString::fromStdString("file://" + page)});
-    const bool done = p.waitForFinished(90000);
-    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-               ? QString()
-               : "chromium failed: " + QString(p.readAll());
-  };
+  const auto chromium = [&](const QStringList& what) { return Chromium(out, page, what); };
   ASSERT_EQ(chromium({"--no-pdf-header-footer",
                       QString::fromStdString("--print-to-pdf=" + out.File("report.pdf"))}),
             "");
@@ -563,4 +648,151 @@ TEST_F(SessionsTest, ReportRendersOnA4InChromium) {
     }
   EXPECT_GT(dark, shot.width() * shot.height() / 200);
   EXPECT_GT(blue, 1000);
+}
+
+// Figures of a protocol that the audit rejects are shown in its row, marked,
+// and counted nowhere else: participant 3 answered nothing right but claims
+// 100; participant 5's position is the least integer (one less would wrap).
+TEST_F(SessionsTest, ReportCountsOnlyFiguresThatPassedTheAudit) {
+  TTempDir folder;
+  for (std::int32_t user = 1; user <= 7; ++user)
+    fs::copy_file(Protocol(user), folder.File(ProtocolFileName(kHost, user)));
+  TMemFile claims, wraps;
+  ASSERT_TRUE(LoadProtocol(claims, Protocol(3), ProtocolKey));
+  claims.WriteInteger("Clip_006", "Ball", 100);
+  ASSERT_TRUE(SaveProtocol(claims, folder.File(ProtocolFileName(kHost, 3)), ProtocolKey));
+  ASSERT_TRUE(LoadProtocol(wraps, Protocol(5), ProtocolKey));
+  wraps.WriteInteger("Info", "Clip", std::numeric_limits<std::int32_t>::min());
+  ASSERT_TRUE(SaveProtocol(wraps, folder.File(ProtocolFileName(kHost, 5)), ProtocolKey));
+
+  const TToolRun run =
+      RunTool(kProtTool, {"report", folder.Path(), bankPath_, std::to_string(kPassword)});
+  ASSERT_EQ(run.Status, 1) << run.Err;
+  const std::string& html = run.Out;
+  for (std::int32_t user : {3, 5}) {
+    const std::string row =
+        "<tr data-file=\"" + ProtocolFileName(kHost, user) + "\" class=\"flagged\">";
+    EXPECT_EQ(Cell(html, row, "fio"), fios_[user]);
+    EXPECT_EQ(Cell(html, row, "audit bad").rfind("расхождений: ", 0), 0u)
+        << Cell(html, row, "audit bad");
+  }
+  EXPECT_EQ(
+      Cell(html, "<tr data-file=\"" + ProtocolFileName(kHost, 3) + "\" class=\"flagged\">", "ball"),
+      "100");
+  EXPECT_EQ(Cell(html, "<tr data-file=\"" + ProtocolFileName(kHost, 5) + "\" class=\"flagged\">",
+                 "points"),
+            "0");
+  // The five others alone fill the bars, with the scores the sound report gives them.
+  const std::string sound =
+      RunTool(kProtTool, {"report", Folder(), bankPath_, std::to_string(kPassword)}).Out;
+  std::map<int, int> want;
+  for (std::int32_t user : {1, 2, 4, 6, 7})
+    ++want[std::min(
+        std::stoi(Cell(sound, "<tr data-file=\"" + ProtocolFileName(kHost, user) + "\">", "ball")) /
+            10,
+        9)];
+  std::map<int, int> bins;
+  const QRegularExpression bar("data-bin=\"(\\d+)\" data-count=\"(\\d+)\"");
+  for (auto it = bar.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+    const auto m = it.next();
+    bins[m.captured(1).toInt()] = m.captured(2).toInt();
+  }
+  for (int bin = 0; bin < 10; ++bin) EXPECT_EQ(bins[bin], want[bin]) << "bin " << bin;
+  EXPECT_NE(html.find("<p class=\"note\" id=\"left-out\">Протоколы с расхождениями (2,"),
+            std::string::npos);
+  // Nor are their answers counted in the tasks: five saw each task that all saw.
+  int seenByAll = 0;
+  for (std::int32_t t = 1; t <= static_cast<std::int32_t>(kTasks.size()); ++t) {
+    int seen = 0;
+    for (std::int32_t user : {1, 2, 4, 6, 7})
+      for (const TSeen& s : seen_[user]) seen += s.task == t;
+    const std::string row = "<tr data-task=\"" + std::to_string(t) + "\">";
+    EXPECT_EQ(Cell(html, row, "seen"), std::to_string(seen)) << t;
+    seenByAll += seen == 5;
+  }
+  EXPECT_GT(seenByAll, 0);
+}
+
+// Hostile texts in every field the report shows, each in participant 2's
+// protocol between two sound ones (or, for the test's name, in the bank and
+// every protocol), and a damaged file named "003-009.P": the page rendered
+// by Chromium shows every participant and each text as it is, and none of
+// the scripts smuggled in ran (each would add a word to the page).
+TEST_F(SessionsTest, HostileTextsInAReportStayText) {
+  const std::string ran =
+      "ВЗ"
+      "ЛОМ";
+  const std::string script = "document.body.append('ВЗ'+'ЛОМ')";
+  struct TEdit {
+    std::string section, key, value;  // UTF-8
+    bool shown;                       // the report shows the value
+  };
+  const struct {
+    const char* what;
+    std::vector<TEdit> edits;
+    std::string comment;  // the test's name, when it is hostile
+  } cases[] = {
+      {"a comment opened in the name", {{"Formular", "Fio", "Иванова <!--", true}}, ""},
+      {"a comment opened in the first stamp", {{"Step00", "Launch", "<!--", false}}, ""},
+      {"a script in the class",
+       {{"Formular", "Class", "<script>" + script + "</script>", true}},
+       ""},
+      {"a failing picture in the school",
+       {{"Formular", "Shkola", "<img src=x onerror=\"" + script + "\">", true}},
+       ""},
+      {"a quote that ends an attribute",
+       {{"Formular", "Fio",
+         "x\" onmouseover=\"" + script + "\"><img src=x onerror=\"" + script + "\">", true}},
+       ""},
+      {"an attribute opened in the stamp and closed in the name",
+       {{"Step00", "Launch", "<a title='", false},
+        {"Formular", "Fio", "' style='x'><img src=x onerror='" + script + "'><b title='", true}},
+       ""},
+      {"a comment and a script in the test's name", {}, "</b><!--<script>" + script + "</script>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir dir;
+    const std::string folder = dir.File("protocols");
+    fs::create_directory(folder);
+    std::string bank = bankPath_;
+    if (!c.comment.empty()) {
+      TBank hostile = PlannedBank();
+      hostile.Comment = Cp(c.comment);
+      std::string bytes;
+      ASSERT_TRUE(WriteBank(hostile, kPassword, bytes));
+      bank = dir.File("bank.tst");
+      WriteFileBytes(bank, bytes);
+    }
+    std::vector<std::string> visible = {c.comment, "003-009.P"};
+    for (std::int32_t user : {1, 2, 3}) {
+      TMemFile s;
+      ASSERT_TRUE(LoadProtocol(s, Protocol(user), ProtocolKey));
+      if (!c.comment.empty()) s.WriteString("Bank", "Comment", Cp(c.comment));
+      if (user == 2)
+        for (const TEdit& e : c.edits) s.WriteString(e.section, e.key, Cp(e.value));
+      visible.push_back(Cp1251ToUtf8(s.ReadString("Formular", "Fio", "")));
+      ASSERT_TRUE(SaveProtocol(s, ProtocolPath(folder, kHost, user), ProtocolKey));
+    }
+    for (const TEdit& e : c.edits)
+      if (e.shown) visible.push_back(e.value);
+    WriteFileBytes(folder + "/003-009.P", "damaged");
+
+    const TToolRun run = RunTool(kProtTool, {"report", folder, bank, std::to_string(kPassword)});
+    ASSERT_EQ(run.Status, 1) << run.Err;
+    const std::string page = dir.File("report.html");
+    WriteFileBytes(page, run.Out);
+    // ZORKAN_REPORT_DIR=/some/folder keeps each page there to look at.
+    if (const char* keep = std::getenv("ZORKAN_REPORT_DIR"))
+      WriteFileBytes((fs::path(keep) / (std::string("hostile-") + c.what + ".html")).string(),
+                     run.Out);
+    ASSERT_EQ(Chromium(dir, page,
+                       {"--no-pdf-header-footer",
+                        QString::fromStdString("--print-to-pdf=" + dir.File("report.pdf"))}),
+              "");
+    const std::string text = VisibleText(dir.File("report.pdf"));
+    for (const std::string& v : visible)
+      EXPECT_NE(text.find(WithoutBlanks(v)), std::string::npos) << v << "\nnot in\n" << text;
+    EXPECT_EQ(text.find(ran), std::string::npos) << text;
+  }
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "ToolTestKit.h"
+#include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
+#include "storage/Packer.h"
 #include "storage/Protocol.h"
 #include "support/TestKit.h"
 
@@ -16,6 +19,22 @@ namespace fs = std::filesystem;
 
 void Save(const TMemFile& store, const std::string& path) {
   ASSERT_TRUE(SaveProtocol(store, path, ProtocolKey));
+}
+
+// A protocol file of the serialised store bytes, packed as a station packs it.
+void SavePacked(const std::string& serialised, const std::string& path) {
+  std::string packed;
+  ASSERT_TRUE(Compress(serialised.data(), serialised.size(), packed));
+  Scramble(packed.data(), packed.size(), ProtocolKey);
+  WriteFileBytes(path, packed);
+}
+
+// A serialised store of count empty sections "Clip_N", as they come in
+// the order of their numbers (not sorted as a store writes them).
+std::string ManySections(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += "Clip_" + std::to_string(i) + kSectionMark;
+  return bytes;
 }
 
 // A protocol of a session of a three-task test with a one-minute limit that
@@ -45,6 +64,8 @@ TEST(ProtDump, PrintsSectionsAndLinesAsStoredWithEscapes) {
   s.WriteString("Result", "Info", Cp("строка 1\r\nстрока 2\\"));
   s.WriteString("Formular", "Fio", Cp("Иванов Иван"));
   s.WriteString("Clip_001", "Resp", "a=b");
+  // Up a line, erase it, write a verdict: shown as the bytes it is made of.
+  s.WriteString("Formular", "Class", "\x1b[1A\x1b[2K\rOK\x07");
   s.WriteInteger("Result", "Visa", 1);
   s.WriteInteger("Info", "Host", 6);  // a rewritten key moves to the end
   Save(s, dir.File("005-017.p"));
@@ -56,6 +77,7 @@ TEST(ProtDump, PrintsSectionsAndLinesAsStoredWithEscapes) {
             "Resp=a=b\n"
             "[Formular]\n"
             "Fio=Иванов Иван\n"
+            "Class=\\x1B[1A\\x1B[2K\\rOK\\x07\n"
             "[Info]\n"
             "User=17\n"
             "Host=6\n"
@@ -83,6 +105,9 @@ TEST(ProtDump, AFileThatDoesNotLoadIsNamed) {
          const std::string bytes = ReadFileBytes(path);
          WriteFileBytes(path, bytes.substr(0, bytes.size() - 3));
        }},
+      {"more sections than a session writes",
+       [&] { SavePacked(ManySections(kMaxProtocolSections + 1), path); }},
+      {"two million empty sections", [&] { SavePacked(std::string(2000000, kSectionMark), path); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +116,44 @@ TEST(ProtDump, AFileThatDoesNotLoadIsNamed) {
     const TToolRun run = RunTool(kProtTool, {"dump", path});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "Не удалось открыть файл:\n" + path + "\n");
-    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(run.Out.empty()) << run.Out.substr(0, 300);
+  }
+}
+
+TEST(ProtDump, AProtocolOfAsManySectionsAsASessionWritesLoads) {
+  TTempDir dir;
+  SavePacked(ManySections(kMaxProtocolSections), dir.File("001-001.p"));
+  const TToolRun run = RunTool(kProtTool, {"dump", dir.File("001-001.p")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(run.Out.begin(), run.Out.end(), '[')),
+            kMaxProtocolSections);
+}
+
+// A protocol of two million empty sections, no bigger than a real one
+// packed, is refused by every command before it costs memory: each runs
+// here with 200 MB of address space.
+TEST(ProtTools, AProtocolOfMillionsOfSectionsIsRefusedWithLittleMemory) {
+  TTempDir dir;
+  const std::string folder = dir.File("protocols");
+  fs::create_directory(folder);
+  const std::string path = folder + "/001-001.p";
+  SavePacked(ManySections(2000000), path);
+  std::string bank;
+  ASSERT_TRUE(WriteBank(MakeSourceBank(2, 1), 77, bank));
+  WriteFileBytes(dir.File("bank.tst"), bank);
+  const std::vector<std::string> commands[] = {
+      {"dump", path},
+      {"csv", folder},
+      {"audit", folder, dir.File("bank.tst"), "77"},
+      {"report", folder, dir.File("bank.tst"), "77"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = {"--as=200000000", "--", kProtTool};
+    args.insert(args.end(), command.begin(), command.end());
+    const TToolRun run = RunTool("/usr/bin/prlimit", args);
+    EXPECT_EQ(run.Status, 1) << run.Err.substr(0, 300);
+    EXPECT_EQ(run.Err.substr(0, 300), "Не удалось открыть файл:\n" + path + "\n");
   }
 }
 
@@ -101,6 +163,9 @@ TEST(ProtCsv, OneRowPerProtocolInNameOrderAndDamagedOnesMarked) {
   Save(Session(2, "Петров, Пётр", 4, 179999, 2, 67), dir.File("001-002.p"));
   // Stopped at task 2 one millisecond past the one-minute limit.
   Save(Session(1, "Ким \"Ли\"", 2, 60001, 1, 33), dir.File("001-001.p"));
+  // Named as Windows may write it, with a name a spreadsheet would take for a
+  // formula and bytes that would rewrite a terminal's line.
+  Save(Session(3, "=HYPERLINK(\"x\")\x1b[2K", 2, 1000, 0, 0), dir.File("001-003.P"));
   WriteFileBytes(dir.File("002-001.p"), "damaged");
   WriteFileBytes(dir.File("notes.txt"), "ignored");
   WriteFileBytes(dir.File("1-1.p"), "ignored");
@@ -113,6 +178,8 @@ TEST(ProtCsv, OneRowPerProtocolInNameOrderAndDamagedOnesMarked) {
             "Причина завершения\r\n"
             "001-001.p,1,1,\"Ким \"\"Ли\"\"\",31,2,1,60,1,33,Исчерпан лимит времени\r\n"
             "001-002.p,1,2,\"Петров, Пётр\",31,4,2,179,2,67,Выполнены все задания\r\n"
+            "001-003.P,1,3,\"'=HYPERLINK(\"\"x\"\")\\x1B[2K\",31,2,0,1,0,0,"
+            "Сеанс тестирования прерван\r\n"
             "002-001.p,,,,,,,,,,Ошибка: не удалось открыть файл\r\n");
   EXPECT_EQ(run.Err, "Не удалось открыть файл:\n" + dir.File("002-001.p") + "\n");
 }

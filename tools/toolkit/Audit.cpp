@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "ProtCommands.h"
@@ -85,10 +86,14 @@ class TValues {
 // Collects the disagreements of one protocol.
 class TCheck {
  public:
-  explicit TCheck(std::vector<TDisagreement>& out) : out_(out) {}
+  explicit TCheck(TAudit& out) : out_(out) {}
 
   void Add(std::string where, std::string key, std::string stated, std::string recomputed) {
-    out_.push_back({std::move(where), std::move(key), std::move(stated), std::move(recomputed)});
+    if (out_.Disagreements.size() < kListedDisagreements)
+      out_.Disagreements.push_back(
+          {std::move(where), std::move(key), std::move(stated), std::move(recomputed)});
+    else
+      ++out_.Unlisted;
   }
 
   // The key holds the integer want.
@@ -163,7 +168,7 @@ class TCheck {
 
  private:
   static std::string Shown(std::string_view cp1251) { return "\"" + EscapeText(cp1251) + "\""; }
-  std::vector<TDisagreement>& out_;
+  TAudit& out_;
 };
 
 std::string StepName(std::int32_t code) { return StepSection(code); }
@@ -174,7 +179,7 @@ void NameNumbers(const std::string& name, std::int32_t& host, std::int32_t& user
   int h = 0, u = 0;
   char tail[3] = {};
   if (name.size() == 9 && std::sscanf(name.c_str(), "%3d-%3d.%1s", &h, &u, tail) == 3 &&
-      tail[0] == 'p') {
+      (tail[0] == 'p' || tail[0] == 'P')) {
     host = h;
     user = u;
   }
@@ -301,12 +306,13 @@ class TProtocolAudit {
         steps_(steps),
         store_(store),
         audit_(audit),
-        c_(audit.Disagreements),
+        c_(audit),
         info_(store.Section(sec::kInfo)) {}
 
   void Run(const std::string& name) {
     if (!SameTest()) return;
     Identity(name);
+    Clock();
     Steps();
     if (!ClipInRange()) return;
     Positions();
@@ -342,6 +348,22 @@ class TProtocolAudit {
     c_.Int(sec::kInfo, info_, key::kVersion, kProtocolVersion);
     c_.Int(sec::kInfo, info_, key::kHost, host);
     c_.Int(sec::kInfo, info_, key::kUser, user);
+  }
+
+  // "Info/Time", the milliseconds the session's clock counted, when it is
+  // there: never negative, and with a time limit no more than the limit and
+  // the last minute, in which the clock finds the time up and stops.
+  void Clock() {
+    std::string_view v;
+    if (!TValues(info_).Find(key::kTime, v)) return;
+    constexpr std::int64_t kMinute = 60000;
+    const bool limited = bank_.MaxiTime > 0;
+    const std::int64_t most =
+        limited ? bank_.MaxiTime * kMinute + kMinute : std::numeric_limits<std::int32_t>::max();
+    std::int32_t used = 0;
+    if (!TryParseInteger(v, used) || used < 0 || used > most)
+      c_.Add(sec::kInfo, key::kTime, EscapeText(v),
+             limited ? "от 0 до " + std::to_string(most) : "0 и больше");
   }
 
   // The session's first opening, then each step in turn up to "Info/Step".
@@ -388,7 +410,8 @@ class TProtocolAudit {
     last_ = inTest ? std::min(clip_, d) : -1;
     for (const TSec& s : store_.Sections())
       if (ClipNumber(s.Name) > last_)
-        c_.Add(s.Name, "", "раздел есть", "раздела нет (Info/Clip " + std::to_string(clip_) + ")");
+        c_.Add(EscapeText(s.Name), "", "раздел есть",
+               "раздела нет (Info/Clip " + std::to_string(clip_) + ")");
     if (!inTest) return false;
     const TSec* intro = store_.Section(ClipSection(0));
     if (intro == nullptr) {
@@ -482,6 +505,7 @@ std::string AuditLine(const std::string& name, const TAudit& audit) {
     line += d.Where + (d.Key.empty() ? "" : "/" + d.Key) + ": записано " + d.Stated +
             (audit.OtherTest ? ", в тесте " : ", по пересчёту ") + d.Recomputed;
   }
+  if (audit.Unlisted > 0) line += "; и ещё расхождений: " + std::to_string(audit.Unlisted);
   return line;
 }
 
@@ -497,7 +521,7 @@ int ReviewFolder(const std::string& folder, const TAuditor& auditor, std::ostrea
     const std::string path = Utf8(FsPath(folder) / FsPath(name));
     TMemFile store;
     TReviewed r{name, nullptr, {}};
-    if (LoadProtocol(store, path, ProtocolKey)) {
+    if (LoadProtocolWithinLimits(store, path, ProtocolKey)) {
       r.Store = &store;
       r.Audit = auditor.Audit(store, name);
     } else {

@@ -30,13 +30,20 @@ struct TPositionReview {
   std::int32_t Seconds = -1;  // time on the task, -1 when the protocol cannot tell
 };
 
+// How many disagreements of one protocol are kept and printed; the rest are
+// only counted, so that a file made of thousands of faults gives a line that
+// can be read.
+inline constexpr std::size_t kListedDisagreements = 20;
+
 struct TAudit {
   // Not 0 when the protocol belongs to another test: the first of "Bank"'s
   // keys that differs, as a disagreement.
   bool OtherTest = false;
-  std::vector<TDisagreement> Disagreements;
-  std::vector<TPositionReview> Positions;  // positions 1.. as far as the session went
-  bool Agrees() const { return !OtherTest && Disagreements.empty(); }
+  std::vector<TDisagreement> Disagreements;  // the first kListedDisagreements
+  std::size_t Unlisted = 0;                  // how many more there were
+  std::vector<TPositionReview> Positions;    // positions 1.. as far as the session went
+  std::size_t Count() const { return Disagreements.size() + Unlisted; }
+  bool Agrees() const { return !OtherTest && Count() == 0; }
 };
 
 // What every protocol of one bank is checked against, prepared once.
@@ -56,7 +63,7 @@ class TAuditor {
 };
 
 // The audit's line for one protocol: "name: OK", or the name followed by
-// each disagreement.
+// each disagreement kept and the count of the others.
 std::string AuditLine(const std::string& name, const TAudit& audit);
 
 // Seconds since an arbitrary origin of a time stamp "yyyy.mm.dd hh:nn:ss";
@@ -75,7 +82,8 @@ struct TReviewed {
   TAudit Audit;
 };
 
-// Loads and audits every protocol ("NNN-NNN.p") of folder in the order of
+// Loads (within the limits of LoadProtocolWithinLimits) and audits every
+// protocol ("NNN-NNN.p", ProtocolNames) of folder in the order of
 // their names and hands each to each, one at a time. A file that does not
 // load gets a message on err. Returns 0 when every protocol loaded and
 // agrees, 1 otherwise.

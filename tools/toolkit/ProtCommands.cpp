@@ -9,7 +9,6 @@
 #include "ToolError.h"
 #include "delivery/EndReason.h"
 #include "storage/Catalogue.h"
-#include "storage/Cp1251.h"
 #include "storage/FsPath.h"
 #include "storage/Protocol.h"
 
@@ -23,8 +22,10 @@ const std::vector<std::string> kColumns = {
 
 constexpr char kCannotOpen[] = "Не удалось открыть файл:\n";
 
+// "NNN-NNN.p" with the ending in either case, as the opening form counts
+// protocols: a file copied from Windows may come as "001-002.P".
 bool IsProtocolName(const std::string& name) {
-  static const std::regex pattern(R"([0-9]{3}-[0-9]{3}\.p)");
+  static const std::regex pattern(R"([0-9]{3}-[0-9]{3}\.[pP])");
   return std::regex_match(name, pattern);
 }
 
@@ -55,7 +56,7 @@ std::vector<std::string> ResultRow(const std::string& name, const TMemFile& stor
   return {name,
           n(f.Host),
           n(f.User),
-          Cp1251ToUtf8(store.ReadString(sec::kFormular, key::kFio, "")),
+          CsvText(store.ReadString(sec::kFormular, key::kFio, "")),
           n(store.ReadInteger(sec::kInfo, key::kStep, 0)),
           n(f.Clip),
           n(f.Time / 60000),
@@ -76,7 +77,7 @@ std::vector<std::string> FailedRow(const std::string& name) {
 
 int DumpProtocol(const std::string& path, std::ostream& out) {
   TMemFile store;
-  if (!LoadProtocol(store, path, ProtocolKey)) throw TToolError(kCannotOpen + path);
+  if (!LoadProtocolWithinLimits(store, path, ProtocolKey)) throw TToolError(kCannotOpen + path);
   PrintStore(store, out);
   return 0;
 }
@@ -88,7 +89,7 @@ int WriteProtocolTable(const std::string& folder, std::ostream& out, std::ostrea
   for (const std::string& name : names) {
     const std::string path = Utf8(FsPath(folder) / FsPath(name));
     TMemFile store;
-    if (LoadProtocol(store, path, ProtocolKey)) {
+    if (LoadProtocolWithinLimits(store, path, ProtocolKey)) {
       out << CsvRecord(ResultRow(name, store));
     } else {
       err << kCannotOpen << path << '\n';

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "Audit.h"
+#include "TextOut.h"
 #include "delivery/EndReason.h"
 #include "delivery/MulDiv.h"
 #include "storage/Catalogue.h"
-#include "storage/Cp1251.h"
 
 namespace {
 
-// One protocol as the report shows it.
+// One protocol as the report shows it. Its texts are as the file holds
+// them (Windows-1251), escaped only where they are written out.
 struct TRow {
   std::string Name;
   bool Loaded = false;
@@ -21,9 +22,12 @@ struct TRow {
   std::size_t Disagreements = 0;
   TResultFacts Facts;
   std::int32_t Points = 0;  // "OurB" of the last finished task
-  std::string Fio, Class;
+  std::string Fio, Class, School;
   std::string Day;  // date of the first opening
   std::vector<TPositionReview> Positions;
+  // Only the figures of a protocol that passed the audit are counted in the
+  // distribution and the statistics of the tasks.
+  bool Counted() const { return Loaded && !OtherTest && Disagreements == 0; }
 };
 
 // Counts of one task, or of one of its variants.
@@ -42,31 +46,6 @@ struct TTaskStats {
   TTally Strong, Weak;
 };
 
-std::string Html(std::string_view utf8) {
-  std::string out;
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string HtmlCp(std::string_view cp1251) { return Html(Cp1251ToUtf8(cp1251)); }
-
 // A share as a whole percentage, "—" when there is nothing to share.
 std::string Percent(int part, int whole) {
   if (whole <= 0) return "—";
@@ -74,9 +53,9 @@ std::string Percent(int part, int whole) {
 }
 
 std::string MinSec(std::int64_t seconds) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                static_cast<long long>(seconds % 60));
+  const long long whole = seconds < 0 ? -static_cast<long long>(seconds) : seconds;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s%lld:%02lld", seconds < 0 ? "−" : "", whole / 60, whole % 60);
   return buf;
 }
 
@@ -96,11 +75,15 @@ TRow ReadRow(const TReviewed& r) {
   const TMemFile& s = *r.Store;
   row.Loaded = true;
   row.OtherTest = r.Audit.OtherTest;
-  row.Disagreements = r.Audit.Disagreements.size();
+  row.Disagreements = r.Audit.Count();
   row.Facts = ReadResultFacts(s);
-  row.Points = s.ReadInteger(ClipSection(row.Facts.Clip - 1), key::kOurB, 0);
+  // Before the first task (or with a position no session records) there is
+  // no finished task and no points.
+  if (row.Facts.Clip > 0)
+    row.Points = s.ReadInteger(ClipSection(row.Facts.Clip - 1), key::kOurB, 0);
   row.Fio = s.ReadString(sec::kFormular, key::kFio, "");
   row.Class = s.ReadString(sec::kFormular, "Class", "");
+  row.School = s.ReadString(sec::kFormular, "Shkola", "");
   row.Day = s.ReadString(StepSection(0), key::kLaunch, "").substr(0, 10);
   row.Positions = r.Audit.Positions;
   return row;
@@ -115,32 +98,34 @@ std::string AuditCell(const TRow& r) {
 
 void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
   out << "<h2>Участники</h2>\n<table id=\"participants\">\n<thead><tr><th>Станция</th>"
-         "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Время, мин:с</th><th>Верных ответов</th>"
-         "<th>Баллов</th><th>Из 100</th><th>Причина завершения</th><th>Проверка</th></tr>"
-         "</thead>\n<tbody>\n";
+         "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Школа</th><th>Время, мин:с</th>"
+         "<th>Верных ответов</th><th>Баллов</th><th>Из 100</th><th>Причина завершения</th>"
+         "<th>Проверка</th></tr></thead>\n<tbody>\n";
   for (const TRow& r : rows) {
-    out << "<tr data-file=\"" << Html(r.Name) << "\">";
+    out << "<tr data-file=\"" << HtmlText(r.Name) << "\""
+        << (r.Counted() ? "" : " class=\"flagged\"") << ">";
     if (!r.Loaded || r.OtherTest) {
-      out << "<td colspan=\"9\">" << Html(r.Name) << "</td>" << AuditCell(r) << "</tr>\n";
+      out << "<td colspan=\"10\">" << HtmlText(r.Name) << "</td>" << AuditCell(r) << "</tr>\n";
       continue;
     }
     const TResultFacts& f = r.Facts;
     out << "<td class=\"host\">" << f.Host << "</td><td class=\"user\">" << f.User
         << "</td><td class=\"fio\">" << HtmlCp(r.Fio) << "</td><td class=\"class\">"
-        << HtmlCp(r.Class) << "</td><td class=\"time\">" << MinSec(f.Time / 1000)
-        << "</td><td class=\"mark\">" << f.Mark << "</td><td class=\"points\">" << r.Points
-        << "</td><td class=\"ball\">" << f.Ball << "</td><td class=\"reason\">"
-        << EndReasonText(DecideEndReason(f)) << "</td>" << AuditCell(r) << "</tr>\n";
+        << HtmlCp(r.Class) << "</td><td class=\"school\">" << HtmlCp(r.School)
+        << "</td><td class=\"time\">" << MinSec(f.Time / 1000) << "</td><td class=\"mark\">"
+        << f.Mark << "</td><td class=\"points\">" << r.Points << "</td><td class=\"ball\">"
+        << f.Ball << "</td><td class=\"reason\">" << EndReasonText(DecideEndReason(f)) << "</td>"
+        << AuditCell(r) << "</tr>\n";
   }
   out << "</tbody>\n</table>\n";
 }
 
-// Scores in ten bins (0–9, …, 90–100) as bars.
+// Scores in ten bins (0–9, …, 90–100) as bars, of the protocols that passed
+// the audit; the others are named under the chart.
 void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
   int bins[10] = {};
   for (const TRow& r : rows)
-    if (r.Loaded && !r.OtherTest)
-      ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
+    if (r.Counted()) ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
   const int most = std::max(1, *std::max_element(std::begin(bins), std::end(bins)));
   constexpr int kW = 600, kH = 180, kBar = 50, kGap = 10, kBase = 150, kTall = 120;
   out << "<h2>Распределение оценок (из 100)</h2>\n<svg id=\"histogram\" "
@@ -161,6 +146,13 @@ void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
   }
   out << "<line x1=\"5\" y1=\"" << kBase << "\" x2=\"" << kW - 5 << "\" y2=\"" << kBase
       << "\" stroke=\"#333\"/>\n</svg>\n";
+  const auto left = std::count_if(rows.begin(), rows.end(), [](const TRow& r) {
+    return r.Loaded && !r.OtherTest && !r.Counted();
+  });
+  if (left > 0)
+    out << "<p class=\"note\" id=\"left-out\">Протоколы с расхождениями (" << left
+        << ", в таблице участников выделены) не учтены ни в распределении, ни в статистике "
+           "заданий: их цифрам нельзя верить.</p>\n";
 }
 
 std::vector<TTaskStats> TaskStats(const TBank& bank, const std::vector<TRow>& rows) {
@@ -168,7 +160,7 @@ std::vector<TTaskStats> TaskStats(const TBank& bank, const std::vector<TRow>& ro
   for (std::size_t t = 0; t < stats.size(); ++t) stats[t].Task = static_cast<std::int32_t>(t + 1);
   std::vector<const TRow*> ranked;
   for (const TRow& r : rows)
-    if (r.Loaded && !r.OtherTest) ranked.push_back(&r);
+    if (r.Counted()) ranked.push_back(&r);
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const TRow* a, const TRow* b) { return a->Facts.Ball > b->Facts.Ball; });
   const std::size_t third = ranked.size() / 3;
@@ -257,6 +249,7 @@ th { background: #e8eef6; font-weight: bold; }
 td.host, td.user, td.mark, td.points, td.ball, td.time, td.task, td.seen, td.answered,
 td.right, td.disc { text-align: right; white-space: nowrap; }
 td.bad { color: #a00; font-weight: bold; }
+tr.flagged td { background: #fbeaea; color: #700; }
 svg.bar { vertical-align: middle; }
 @page { size: A4 portrait; margin: 14mm 12mm; }
 @media print {
@@ -286,6 +279,7 @@ int WriteReport(const std::string& folder, const std::string& bankPath, std::int
     if (!r.Loaded || r.OtherTest) continue;
     ++ours;
     done += DecideEndReason(r.Facts) != TEndReason::Interrupted;
+    if (!r.Counted()) continue;  // its stamps are not to be trusted either
     if (!r.Day.empty() && (first.empty() || r.Day < first)) first = r.Day;
     if (r.Day > last) last = r.Day;
   }
@@ -293,8 +287,9 @@ int WriteReport(const std::string& folder, const std::string& bankPath, std::int
          "<title>Результаты тестирования</title>\n"
       << kStyle << "</head>\n<body>\n<h1>Результаты тестирования</h1>\n<p>Тест: <b>"
       << HtmlCp(bank.Comment) << "</b>, код предмета " << bank.Subject << ", заданий "
-      << bank.Counter << ".</p>\n<p>" << (first.empty() ? "" : "Дата: " + first)
-      << (last != first ? " — " + last : "")
+      << bank.Counter << ".</p>\n<p id=\"dates\">"
+      << (first.empty() ? "" : "Дата: " + HtmlCp(first))
+      << (last != first ? " — " + HtmlCp(last) : "")
       << "</p>\n<p id=\"summary\">Протоколов: " << rows.size() << ", этого теста: " << ours
       << ", завершено (не прервано): " << done << ", не прошли проверку: " << flagged << ".</p>\n";
   ParticipantTable(rows, out);

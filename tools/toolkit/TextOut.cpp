@@ -2,26 +2,42 @@
 
 #include "storage/Cp1251.h"
 
-std::string EscapeText(std::string_view cp1251) {
-  const std::string utf8 = Cp1251ToUtf8(cp1251);
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
+namespace {
+
+// The escape of a byte that must not reach a terminal as it is; empty for
+// any other byte.
+std::string ControlEscape(unsigned char c) {
+  switch (c) {
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
-  return out;
+  if (c >= 0x20 && c != 0x7F && c != 0x98) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+}
+
+}  // namespace
+
+std::string EscapeText(std::string_view cp1251) {
+  std::string out;
+  out.reserve(cp1251.size() * 2);
+  std::size_t plain = 0;  // the first byte not yet written
+  for (std::size_t i = 0; i < cp1251.size(); ++i) {
+    const std::string escape = ControlEscape(static_cast<unsigned char>(cp1251[i]));
+    if (escape.empty()) continue;
+    out += Cp1251ToUtf8(cp1251.substr(plain, i - plain));
+    out += escape;
+    plain = i + 1;
+  }
+  return out + Cp1251ToUtf8(cp1251.substr(plain));
 }
 
 void PrintStore(const TMemFile& store, std::ostream& out) {
@@ -41,6 +57,13 @@ std::string CsvField(std::string_view text) {
   return out + '"';
 }
 
+std::string CsvText(std::string_view cp1251) {
+  const std::string text = EscapeText(cp1251);
+  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+    return '\'' + text;
+  return text;
+}
+
 std::string CsvRecord(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -49,3 +72,32 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
   }
   return out + "\r\n";
 }
+
+std::string HtmlText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlCp(std::string_view cp1251) { return HtmlText(Cp1251ToUtf8(cp1251)); }
