@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program and the tools started, as at a school, in the protocols'
-# folder, in which someone planted libraries under the names of every library
-# they load (PLANTED, see Planted.cpp, copied under each name).
+# folder, in which someone planted libraries (PLANTED, see Planted.cpp,
+# copied under each name): first a zlib alone (a program that found it
+# would still run, with the planted code inside), then one under the name of
+# every library they load.
 #
 #   planted.sh PLANTED ZORKAN ZORKAN-BANK ZORKAN-PROT
 #
@@ -64,25 +66,18 @@ names=$(for p in "${programs[@]}"; do
 done | sort -u)
 [[ $names == *libz.so.1* && $names == *libQt6Core.so.6* ]] ||
   die "the programs' libraries were not found: $names"
-for name in $names; do cp "$planted" "$folder/$name"; done
-echo "planted: $(echo $names)"
 
+plant() {  # plant NAME...: the folder holds the planted library under these names
+  rm -f "$folder"/*
+  local name
+  for name in "$@"; do cp "$planted" "$folder/$name"; done
+}
+
+plant libz.so.1
 LD_PRELOAD=$folder/libz.so.1 /bin/true
 [[ -s "$mark" ]] || die "the planted library leaves no mark when it is loaded"
 pass "the planted library leaves its mark when it is loaded"
 rm -f "$mark"
-
-for tool in "${programs[@]:1}"; do
-  status=0
-  out=$(cd "$folder" && "$tool" --help 2>&1) || status=$?
-  name=$(basename "$tool")
-  if [[ $status -eq 0 && $out == *"Использование"* ]]; then
-    pass "$name --help runs in the planted folder"
-  else
-    fail "$name --help in the planted folder: status $status: $out"
-  fi
-  no_mark "$name"
-done
 
 # The program in an X server of its own, started as scripts/demo starts it.
 for n in 71 72 73 74 75 76; do
@@ -101,21 +96,48 @@ for n in 71 72 73 74 75 76; do
 done
 [[ -n "$xvfb_pid" ]] || die "no free display among :71 to :76"
 
-(cd "$folder" && exec env QT_QPA_PLATFORM=xcb "${programs[0]}") >"$tmp/zorkan.log" 2>&1 &
-zorkan_pid=$!
-window=""
-for _ in $(seq 150); do
-  kill -0 "$zorkan_pid" 2>/dev/null || break
-  window=$(xdotool search --name '^Сеанс$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
-  sleep 0.1
-done
-if [[ -n $window ]] && kill -0 "$zorkan_pid" 2>/dev/null; then
-  pass "zorkan runs in the planted folder and shows '$(xdotool getwindowname "$window")'"
-else
-  fail "zorkan in the planted folder showed no opening form; its output:"
-  cat "$tmp/zorkan.log"
-fi
-no_mark "zorkan"
+run_tools() {  # run_tools ROUND
+  local tool status out name
+  for tool in "${programs[@]:1}"; do
+    status=0
+    out=$(cd "$folder" && "$tool" --help 2>&1) || status=$?
+    name=$(basename "$tool")
+    if [[ $status -eq 0 && $out == *"Использование"* ]]; then
+      pass "$1: $name --help runs"
+    else
+      fail "$1: $name --help: status $status: $out"
+    fi
+    no_mark "$1: $name"
+  done
+}
+
+run_program() {  # run_program ROUND: up to its opening form, then ended
+  local window=""
+  (cd "$folder" && exec env QT_QPA_PLATFORM=xcb "${programs[0]}") >"$tmp/zorkan.log" 2>&1 &
+  zorkan_pid=$!
+  for _ in $(seq 150); do
+    kill -0 "$zorkan_pid" 2>/dev/null || break
+    window=$(xdotool search --name '^Сеанс$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+    sleep 0.1
+  done
+  if [[ -n $window ]] && kill -0 "$zorkan_pid" 2>/dev/null; then
+    pass "$1: zorkan runs and shows '$(xdotool getwindowname "$window")'"
+  else
+    fail "$1: zorkan showed no opening form; its output:"
+    head -n 20 "$tmp/zorkan.log"
+  fi
+  kill "$zorkan_pid" 2>/dev/null || true
+  wait "$zorkan_pid" 2>/dev/null || true
+  zorkan_pid=""
+  no_mark "$1: zorkan"
+}
+
+run_tools "a zlib planted"
+run_program "a zlib planted"
+plant $names
+echo "planted: $(echo $names)"
+run_tools "every library planted"
+run_program "every library planted"
 
 summary
 ((failures == 0))
