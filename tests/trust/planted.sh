@@ -60,12 +60,12 @@ no_mark() {  # no_mark WHAT
 }
 
 # Every library name the programs load, directly or through another library.
-names=$(for p in "${programs[@]}"; do
+mapfile -t names < <(for p in "${programs[@]}"; do
   readelf -d "$p" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
   ldd "$p" | awk '$2 == "=>" { print $1 }'
 done | sort -u)
-[[ $names == *libz.so.1* && $names == *libQt6Core.so.6* ]] ||
-  die "the programs' libraries were not found: $names"
+[[ " ${names[*]} " == *" libz.so.1 "* && " ${names[*]} " == *" libQt6Core.so.6 "* ]] ||
+  die "the programs' libraries were not found: ${names[*]}"
 
 plant() {  # plant NAME...: the folder holds the planted library under these names
   rm -f "$folder"/*
@@ -134,8 +134,8 @@ run_program() {  # run_program ROUND: up to its opening form, then ended
 
 run_tools "a zlib planted"
 run_program "a zlib planted"
-plant $names
-echo "planted: $(echo $names)"
+plant "${names[@]}"
+echo "planted: ${names[*]}"
 run_tools "every library planted"
 run_program "every library planted"
 

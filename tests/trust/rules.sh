@@ -28,6 +28,7 @@ passes=0 failures=0
 pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# shellcheck disable=SC2016  # "$ORIGIN" is the loader's, not the shell's
 # search path | linker option for it | build: fault expected | package: fault expected
 cases=(
   "|none|-|-"
@@ -62,8 +63,11 @@ for c in "${cases[@]}"; do
     status=0
     out=$(bash "$here/searchpaths.sh" "$mode" "$dir" "$dir/program") || status=$?
     if [[ $expected == - ]]; then
-      [[ $status -eq 0 ]] && pass "'$name' as a $mode's file: safe" ||
+      if [[ $status -eq 0 ]]; then
+        pass "'$name' as a $mode's file: safe"
+      else
         fail "'$name' as a $mode's file: taken for unsafe: $out"
+      fi
     elif [[ $status -ne 0 && $out == *"FAIL: program: "*"$expected"* ]]; then
       pass "'$name' as a $mode's file: unsafe ($expected)"
     else

@@ -77,6 +77,7 @@ search_entries() {
 entry_fault() {
   local entry=$1 file=$2
   if [[ $mode == package ]]; then echo "an installed program needs no search path"; return; fi
+  # shellcheck disable=SC2016  # the loader's "$ORIGIN", not the shell's
   case $entry in
     '') echo "empty: the current folder" ;;
     *'$ORIGIN'* | *'${ORIGIN}'*) echo "the file's own folder" ;;
