@@ -79,15 +79,20 @@ done
 # The files named must be among those found: a half build cannot pass.
 status=0
 out=$(bash "$here/searchpaths.sh" build "$tmp/case1" "$tmp/case1/program" "$tmp/case1/gone") || status=$?
-[[ $status -ne 0 && $out == *"not found among the ELF files"*"case1/gone"* ]] &&
-  pass "a file named but not built fails the check" ||
+if [[ $status -ne 0 && $out == *"not found among the ELF files"*"case1/gone"* ]]; then
+  pass "a file named but not built fails the check"
+else
   fail "a file named but not built: status $status: $out"
+fi
 # An object file is no program: not checked, and so not counted as found.
 "$compiler" -c "$tmp/main.cpp" -o "$tmp/case1/main.o"
 status=0
 out=$(bash "$here/searchpaths.sh" build "$tmp/case1" "$tmp/case1/main.o") || status=$?
-[[ $status -ne 0 ]] && pass "an object file is not taken for a program" ||
+if [[ $status -ne 0 ]]; then
+  pass "an object file is not taken for a program"
+else
   fail "an object file taken for a program: $out"
+fi
 
 echo "search path rules: $passes passed, $failures failed"
 ((failures == 0))
