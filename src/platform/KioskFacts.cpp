@@ -21,16 +21,39 @@ std::string_view FileName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the compositor's options (getopt letters "dhm:rsv" before the
-// program's command) include "-s", which lets the keyboard switch to a
-// virtual terminal.
-bool AllowsTerminalSwitch(const std::vector<std::string>& args) {
+// entry is "name=value".
+bool IsEntryOf(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+         entry[name.size()] == '=';
+}
+
+bool HasVariable(const std::vector<std::string>& env, std::string_view name) {
+  for (const std::string& entry : env)
+    if (IsEntryOf(entry, name)) return true;
+  return false;
+}
+
+// Whether the compositor's options include "-s", which lets the keyboard
+// switch to a virtual terminal. The compositor reads its command line with
+// the C library's getopt and the letters "dhm:rsv", and getopt takes an
+// option anywhere up to a "--", after the program's name too: "cage prog -s"
+// allows the switch, "cage -- prog -s" does not. Only with POSIXLY_CORRECT
+// in its environment (whatever its value) do the options end at the first
+// word that is no option. A lone "-" is such a word; "-m" takes the rest of
+// its word, or else the next word whatever it is, as its value.
+bool AllowsTerminalSwitch(const TCompositorFacts& facts) {
+  const bool optionsFirst = HasVariable(facts.env, "POSIXLY_CORRECT");
+  const std::vector<std::string>& args = facts.args;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--" || a.size() < 2 || a[0] != '-') return false;
+    if (a == "--") return false;
+    if (a.size() < 2 || a[0] != '-') {
+      if (optionsFirst) return false;
+      continue;
+    }
     for (std::size_t k = 1; k < a.size(); ++k) {
       if (a[k] == 's') return true;
-      if (a[k] == 'm') {  // takes the rest, or the next word, as its value
+      if (a[k] == 'm') {
         if (k + 1 == a.size()) ++i;
         break;
       }
@@ -69,9 +92,7 @@ bool ReadCompositorFacts(pid_t pid, TCompositorFacts& facts) {
 
 std::string EnvValue(const std::vector<std::string>& env, std::string_view name) {
   for (const std::string& entry : env)
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=')
-      return entry.substr(name.size() + 1);
+    if (IsEntryOf(entry, name)) return entry.substr(name.size() + 1);
   return {};
 }
 
@@ -80,7 +101,7 @@ bool IsKioskCompositor(const TCompositorFacts& facts) {
 }
 
 bool KioskKeysLocked(const TCompositorFacts& facts) {
-  if (!IsKioskCompositor(facts) || AllowsTerminalSwitch(facts.args)) return false;
+  if (!IsKioskCompositor(facts) || AllowsTerminalSwitch(facts)) return false;
   std::istringstream options(EnvValue(facts.env, "XKB_DEFAULT_OPTIONS"));
   std::string option;
   while (std::getline(options, option, ','))

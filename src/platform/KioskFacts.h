@@ -36,7 +36,9 @@ std::string EnvValue(const std::vector<std::string>& env, std::string_view name)
 // The process is the kiosk compositor.
 bool IsKioskCompositor(const TCompositorFacts& facts);
 
-// Keys: the compositor forbids switching to a virtual terminal (no "-s") and
+// Keys: the compositor forbids switching to a virtual terminal (no "-s"
+// anywhere the compositor takes it for its own option, after the program's
+// name too, as its command line is read by the C library's getopt) and
 // its keymap has the X server's keys switched off (XKB_DEFAULT_OPTIONS
 // holds "srvrkeys:none"); it has no shortcuts of its own.
 bool KioskKeysLocked(const TCompositorFacts& facts);

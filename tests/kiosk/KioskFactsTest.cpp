@@ -21,6 +21,12 @@ TCompositorFacts Cage(std::vector<std::string> args, std::vector<std::string> en
   return TCompositorFacts{"/usr/bin/cage", args, env};
 }
 
+std::vector<std::string> WithPosixlyCorrect(const std::string& value = "") {
+  std::vector<std::string> env = kSessionEnv;
+  env.push_back("POSIXLY_CORRECT=" + value);
+  return env;
+}
+
 }  // namespace
 
 TEST(KioskFacts, SplitsNulSeparatedLists) {
@@ -51,6 +57,18 @@ TEST(KioskFacts, KeysAreLockedOnlyWithoutTerminalSwitchAndWithServerKeysOff) {
       {Cage({"-s", "--", "prog"}), false},
       {Cage({"-ds", "--", "prog"}), false},
       {Cage({"-m", "last", "-s", "prog"}), false},
+      // Options after the program's name are the compositor's own, up to "--".
+      {Cage({"prog", "-s"}), false},
+      {Cage({"prog", "arg", "-dv", "-rs"}), false},
+      {Cage({"prog", "-", "-s"}), false},         // a lone "-" is a word
+      {Cage({"-m", "--", "prog", "-s"}), false},  // "--" is -m's value
+      {Cage({"prog", "-m", "-s"}), true},         // "-s" is -m's value
+      {Cage({"prog", "--", "-s"}), true},
+      {Cage({"prog", "arg", "--", "-s"}), true},
+      // With POSIXLY_CORRECT, whatever its value, the options end at the name.
+      {Cage({"prog", "-s"}, WithPosixlyCorrect()), true},
+      {Cage({"-d", "prog", "-s"}, WithPosixlyCorrect("1")), true},
+      {Cage({"-d", "-s", "prog"}, WithPosixlyCorrect()), false},
       {Cage({"prog"}, {"XKB_DEFAULT_OPTIONS=grp:alt_shift_toggle"}), false},
       {Cage({"prog"}, {"XKB_DEFAULT_OPTIONS=srvrkeys:nonexistent"}), false},
       {Cage({"prog"}, {}), false},

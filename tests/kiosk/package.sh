@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The station's Debian package: made from the build, its content, and (as
-# root, where no zorkan package is installed already) installed with dpkg on
-# this machine, a short session through the installed login session, removed
+# The station's Debian package: made from the build, its content (no library
+# search path in its programs), and (as root, where no zorkan package is
+# installed already) installed with dpkg on this machine, a short session
+# through the installed login session (its protocol readable by the
+# session's account alone), postinst run again over a protocols' folder of
+# another mode and over a link in its place (both left as they are), removed
 # and purged, after which nothing of it may be left but the protocols.
 #
 #   package.sh BUILD PLUGINS
@@ -32,10 +35,15 @@ source "$here/kit.sh"
 roots=(/opt/zorkan /etc/zorkan /usr/libexec/zorkan /usr/share/zorkan /var/lib/zorkan)
 protocols=/var/lib/zorkan/protocols
 made_protocol=""
+held=/var/lib/zorkan/protocols.held  # the folder while a link takes its place
 
 cleanup() {
   local status=$?
   stop_session
+  if [[ -d "$held" && ! -d "$protocols" ]]; then
+    rm -f "$protocols"
+    mv "$held" "$protocols"
+  fi
   if [[ $installed_by_us == yes ]]; then
     with_dpkg -P zorkan >/dev/null 2>&1 || true
     [[ -n "$made_protocol" ]] && rm -f "$made_protocol"
@@ -120,6 +128,13 @@ done
 dpkg-deb -e "$deb" "$tmp/control"
 check "conffiles" "/etc/zorkan/kiosk.conf" "$(cat "$tmp/control/conffiles")"
 dpkg-deb -x "$deb" "$tmp/root"
+# The installed programs search no folder for libraries (see searchpaths.sh).
+if out=$(bash "$here/../trust/searchpaths.sh" package "$tmp/root" "$tmp"/root/opt/zorkan/zorkan*); then
+  pass "no library search path in the package's programs"
+else
+  echo "$out"
+  fail "the package's programs search folders for libraries (above)"
+fi
 if command -v man >/dev/null; then
   for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
     warnings=$(man -l -Tutf8 "$page" 2>&1 >/dev/null || true)
@@ -184,6 +199,23 @@ wait_session_end "installed session"
 /usr/bin/zorkan-prot dump "$made_protocol" >"$tmp/dump.txt" || die "no protocol $made_protocol"
 check "the protocol's Info/InpMode" 2 "$(protocol_value "$tmp/dump.txt" Info InpMode)"
 check "the protocol's Info/Desktop" 2 "$(protocol_value "$tmp/dump.txt" Info Desktop)"
+check "the protocol's mode (its account's alone)" 600 "$(stat -c %a "$made_protocol")"
+
+echo "--- postinst again: the protocols' folder as the technician left it"
+postinst=/var/lib/dpkg/info/zorkan.postinst
+chmod 1770 "$protocols"
+sh "$postinst" configure 6.0 || fail "postinst configure failed"
+check "a folder's mode that postinst did not set" 1770 "$(stat -c %a "$protocols")"
+chmod 1777 "$protocols"
+# A link in its place (to a share, say): its target's mode stays.
+mv "$protocols" "$held"
+mkdir -m 750 "$tmp/share"
+ln -s "$tmp/share" "$protocols"
+sh "$postinst" configure 6.0 || fail "postinst configure failed"
+check "the mode of a linked folder" 750 "$(stat -c %a "$tmp/share")"
+[[ -L "$protocols" ]] && pass "the link is left a link" || fail "the link was replaced"
+rm "$protocols"
+mv "$held" "$protocols"
 
 echo "--- dpkg -r, then dpkg -P"
 with_dpkg -r zorkan >"$tmp/dpkg.log" || { cat "$tmp/dpkg.log"; die "dpkg -r failed"; }

@@ -19,7 +19,8 @@
 # session in a window of an Xvfb of the test's own, and the screenshots are
 # taken of that X screen (import), so that they show what is on the screen.
 #
-# Checks: the forms of a whole session, the protocol's "InpMode"/"Desktop",
+# Checks: the forms of a whole session, the protocol's "InpMode"/"Desktop"
+# and its mode (readable by the session's account alone),
 # that no other program can connect (Wayland or X) and show a window, that
 # the session ends when the program ends; prints the time from the session's
 # start to the opening form. Screenshots (NN-name.png) go to
@@ -253,6 +254,7 @@ check "Info/InpMode" 2 "$(value Info InpMode)"
 check "Info/Desktop" 2 "$(value Info Desktop)"
 check "Formular/Fio" "Иванова Анна Петровна" "$(value Formular Fio)"
 check "Info/Clip" 6 "$(value Info Clip)"
+check "the protocol's mode (the session's account's alone)" 600 "$(stat -c %a "$prot/001-001.p")"
 [[ -n "$(value Step00 Finish)" ]] && pass "Step00/Finish is set" || fail "Step00/Finish is not set"
 
 summary
