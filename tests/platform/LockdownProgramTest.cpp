@@ -205,11 +205,16 @@ class LockdownProgramTest : public ::testing::Test {
     EXPECT_FALSE(KeymapSwitchesTerminals());
   }
 
-  // A second start of the program while this one runs shows the program's
-  // message box titled with the program's name, and no form of its own.
+  // A second start of the program while this one runs.
   void StartSecond() {
     second_ = std::make_unique<TChild>(std::vector<std::string>{(dir_ / "prog" / "zorkan")});
     ASSERT_TRUE(second_->Started());
+    SeeSecondRefused();
+  }
+
+  // The second start shows the program's message box, titled with the
+  // program's name, and no form of its own.
+  void SeeSecondRefused() {
     secondBox_ = WaitWindowOf(second_->Pid(), "^Зоркан$");
     ASSERT_FALSE(secondBox_.empty()) << "the second start showed no message";
     secondGuardian_ = FirstChild(second_->Pid());
@@ -333,6 +338,28 @@ TEST_F(LockdownProgramTest, EveryWayOfEndingLeavesTheStationAsFound) {
     ExpectStationAsFound();
     if (HasFatalFailure()) return;
   }
+}
+
+// A double click on the program's icon: two starts at once; one locks the
+// station and shows the opening form, the other says why it ends and ends,
+// changing nothing.
+TEST_F(LockdownProgramTest, TwoStartsAtOnceOneLocksTheOtherSaysSo) {
+  ASSERT_EQ(chdir((dir_ / "work").c_str()), 0);
+  const std::vector<std::string> command = {(dir_ / "prog" / "zorkan").string()};
+  program_ = std::make_unique<TChild>(command);
+  second_ = std::make_unique<TChild>(command);
+  std::string form;
+  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed("^Сеанс$")).empty(); }, 15000));
+  if (std::stoi(Line("xdotool getwindowpid " + form)) == second_->Pid())
+    std::swap(program_, second_);
+  guardian_ = FirstChild(program_->Pid());
+  SeeSecondRefused();
+  ASSERT_TRUE(WaitFor([&] { return other_.SaverTimeout() == 0; }, 5000));
+  ExpectLocked();
+  CloseSecond();
+  ExpectLocked();
+  Keys("Escape");
+  ExpectStationAsFound();
 }
 
 // A whole session at a station of two layouts: Alt+Insert selects the
