@@ -224,8 +224,13 @@ class LockdownProgramTest : public ::testing::Test {
   // Its message closed with its only button, "Да", by the mouse (this
   // program holds the keyboard): it ends, and its guardian with it.
   void CloseSecond() {
-    Xdotool("mousemove --window " + secondBox_ + " 131 63 click 1");
-    const int status = second_->Wait(10000);
+    // Clicked again until it ends: the window manager may not have placed
+    // the box yet when it is first seen.
+    int status = -1;
+    for (int i = 0; i < 10 && status == -1; ++i) {
+      Xdotool("mousemove --window " + secondBox_ + " 131 63 click 1");
+      status = second_->Wait(1000);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_TRUE(Ended(secondGuardian_, 1000)) << "the second start's guardian is still running";
   }
