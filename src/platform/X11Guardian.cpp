@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
+#include "X11Claim.h"
 #include "X11Station.h"
 
 namespace {
@@ -25,6 +28,12 @@ constexpr char kLocked = 'Y', kNotLocked = 'N', kReleased = 'D';
 // How long the program waits for a reply, and for the guardian's end.
 constexpr int kReplyMs = 5000;
 constexpr int kEndMs = 5000;
+// The guardian's name in the process list: short enough to fit where the
+// shortest command line of the program ("zorkan") stood, and without the
+// program's name, so that a search for the program's processes by name
+// (pgrep, pkill, with -f too) never finds the guardian, which is to put
+// the station back when the program is killed that way.
+constexpr char kGuardianName[] = "kguard";
 
 // A protocol error on the guardian's connection (a setting refused) must not
 // end it as Xlib's default handler would.
@@ -110,6 +119,9 @@ class TGuard {
   void Lock(const std::string& display) {
     if (dpy_ == nullptr) dpy_ = XOpenDisplay(display.c_str());
     if (dpy_ != nullptr && station_ == nullptr) {
+      // Held until the station is put back: the server lets go of it when
+      // this connection closes.
+      claim_ = std::make_unique<TX11Claim>(dpy_, TX11Claim::TKind::kGuardian);
       station_ = std::make_unique<TX11Station>(dpy_);
       station_->Lock();
     }
@@ -119,6 +131,7 @@ class TGuard {
   void Release() {
     if (station_ != nullptr) station_->Restore();
     station_.reset();
+    claim_.reset();
     if (dpy_ != nullptr) XCloseDisplay(dpy_);
     dpy_ = nullptr;
     WriteAll(replies_, std::string(1, kReleased));
@@ -127,6 +140,7 @@ class TGuard {
   int requests_, replies_;
   std::string pending_;
   Display* dpy_ = nullptr;
+  std::unique_ptr<TX11Claim> claim_;
   std::unique_ptr<TX11Station> station_;
 };
 
@@ -140,13 +154,26 @@ bool Reaped(pid_t pid, int ms) {
   return true;
 }
 
-[[noreturn]] void RunGuardian(pid_t program, int requests, int replies) {
+// Gives the process the guardian's name, both the one the system keeps
+// (comm) and its command line, written over the program's own (argv as
+// main got it, the strings next to each other as the system lays them out).
+void TakeGuardianName(char** argv) {
+  prctl(PR_SET_NAME, kGuardianName);
+  if (argv == nullptr || argv[0] == nullptr) return;
+  char* end = argv[0] + std::strlen(argv[0]) + 1;
+  for (char** arg = argv + 1; *arg != nullptr && *arg == end; ++arg) end += std::strlen(*arg) + 1;
+  const std::size_t room = static_cast<std::size_t>(end - argv[0]);
+  std::memset(argv[0], 0, room);
+  std::memcpy(argv[0], kGuardianName, std::min(room - 1, sizeof kGuardianName - 1));
+}
+
+[[noreturn]] void RunGuardian(pid_t program, char** argv, int requests, int replies) {
   // Its own process group: a terminal's Ctrl+C or hang-up is for the
   // program, which then releases the lock itself.
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != program) _exit(0);
-  prctl(PR_SET_NAME, "zorkan-guard");
+  TakeGuardianName(argv);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGINT, SIG_IGN);
   signal(SIGHUP, SIG_IGN);
@@ -161,7 +188,7 @@ bool Reaped(pid_t pid, int ms) {
 
 }  // namespace
 
-TX11Guardian::TX11Guardian() {
+TX11Guardian::TX11Guardian(char** argv) {
   int requests[2], replies[2];
   if (pipe2(requests, O_CLOEXEC) != 0) return;
   if (pipe2(replies, O_CLOEXEC) != 0) {
@@ -174,7 +201,7 @@ TX11Guardian::TX11Guardian() {
   if (pid_ == 0) {
     close(requests[1]);
     close(replies[0]);
-    RunGuardian(program, requests[0], replies[1]);
+    RunGuardian(program, argv, requests[0], replies[1]);
   }
   close(requests[0]);
   close(replies[1]);
@@ -190,9 +217,9 @@ bool TX11Guardian::Lock(const std::string& display) {
   return Ask(kLock, display + '\n', reply) && reply == kLocked;
 }
 
-void TX11Guardian::Release() {
+bool TX11Guardian::Release() {
   char reply = 0;
-  Ask(kRelease, "", reply);
+  return Ask(kRelease, "", reply) && reply == kReleased;
 }
 
 bool TX11Guardian::Ask(char command, const std::string& argument, char& reply) {

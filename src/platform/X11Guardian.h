@@ -12,6 +12,13 @@
 //   away, there is nothing left to put back and it ends.
 // - It puts back only what it changed, and only where the server still
 //   holds what it set (see TX11Station).
+// - It goes by a name of its own ("kguard" in ps, its command line
+//   included), which a search for the program's name does not find: a
+//   `pkill -9 zorkan` ends the program alone, and the guardian puts the
+//   station back.
+// - While it holds the station's changes it owns the guardian's claim
+//   (TX11Claim), so that no other program locks the server before it has
+//   put them back.
 // - The terminal's signals (Ctrl+C, hang-up) reach the program alone; the
 //   guardian ends, putting the station back, on SIGTERM, which it also gets
 //   when the program's main thread ends.
@@ -25,7 +32,9 @@
 class TX11Guardian {
  public:
   // Starts the guardian process; Running() is false when that failed.
-  TX11Guardian();
+  // argv: main's, whose strings the guardian's command line takes over
+  // (the program's own stay as they are).
+  explicit TX11Guardian(char** argv = nullptr);
   // Ends the guardian (putting back what it still holds) and reaps it.
   ~TX11Guardian();
   TX11Guardian(const TX11Guardian&) = delete;
@@ -38,8 +47,9 @@ class TX11Guardian {
   // change them for the lock; false (nothing changed) when it could not.
   bool Lock(const std::string& display);
   // Has it put back what it changed, and waits until it has; it stays for a
-  // later Lock.
-  void Release();
+  // later Lock. False when it did not say it had (it is gone, killed, or
+  // does not answer): what it changed may still be changed.
+  bool Release();
 
  private:
   bool Ask(char command, const std::string& argument, char& reply);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWindow>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "X11Station.h"
 
 // Xlib's macros clash with Qt names: include it after Qt, here only.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/scrnsaver.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,82 @@ Window TopLevelOf(Display* dpy, Window window) {
     if (parent == root || parent == 0) return window;
     window = parent;
   }
+}
+
+// Whether window is mapped and shows something; its attributes in a.
+bool Visible(Display* dpy, Window window, XWindowAttributes* a = nullptr) {
+  XWindowAttributes own{};
+  if (a == nullptr) a = &own;
+  return XGetWindowAttributes(dpy, window, a) && a->map_state == IsViewable &&
+         a->c_class == InputOutput;
+}
+
+// The window in window's tree (itself, or the client window inside a
+// window manager's frame) that names its process (_NET_WM_PID), and that
+// process; 0 for both when none does.
+Window WithPid(Display* dpy, Window window, long& pid, int depth = 2) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  pid = 0;
+  if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  if (pid != 0) return window;
+  Window found = 0, root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned number = 0;
+  if (depth == 0 || !XQueryTree(dpy, window, &root, &parent, &children, &number)) return 0;
+  for (unsigned i = 0; i < number && found == 0; ++i)
+    found = WithPid(dpy, children[i], pid, depth - 1);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::string ExecutableOf(const std::string& process) {
+  char path[4096];
+  const ssize_t n = readlink(("/proc/" + process + "/exe").c_str(), path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The client window in top (a child of the root) when it is a window of
+// another process of this very program, 0 otherwise. Such a process is a
+// second start on this server, which the claim refused and which shows why
+// (see TX11Claim): its message stays over the backdrop like the program's
+// own windows, where whoever started it can read and close it.
+Window OfThisProgram(Display* dpy, Window top) {
+  static const std::string self = ExecutableOf("self");
+  long pid = 0;
+  const Window client = WithPid(dpy, top, pid);
+  if (pid <= 0 || pid == getpid() || self.empty()) return 0;
+  return ExecutableOf(std::to_string(pid)) == self ? client : 0;
+}
+
+// The visible windows of second starts of this program (OfThisProgram) in
+// stack (bottom to top), as pairs of the root's child and the client window.
+// Each that lies under a window of the program (a window manager may put a
+// window that was not given the focus under the focused one) is raised.
+template <class TIsOurs>
+std::vector<std::pair<Window, Window>> RaiseSecondStarts(Display* dpy,
+                                                         const std::vector<Window>& stack,
+                                                         Window backdrop, const TIsOurs& isOurs) {
+  std::vector<std::pair<Window, Window>> seconds;
+  bool under = false;
+  for (auto w = stack.rbegin(); w != stack.rend(); ++w) {
+    if (isOurs(*w)) {
+      under = true;
+    } else if (*w != backdrop && Visible(dpy, *w)) {
+      const Window client = OfThisProgram(dpy, *w);
+      if (client == 0) continue;
+      seconds.emplace_back(*w, client);
+      if (under) XRaiseWindow(dpy, client);
+    }
+  }
+  return seconds;
 }
 
 }  // namespace
@@ -192,6 +271,8 @@ void TX11Lock::KeepOver() {
   if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) return;
   const std::vector<Window> stack(children, children + count);  // bottom to top
   if (children != nullptr) XFree(children);
+  const auto seconds = RaiseSecondStarts(dpy_, stack, backdrop_, isOurs);
+  ours.insert(ours.end(), seconds.begin(), seconds.end());
 
   // Wanted: every other client's visible window under the backdrop, the
   // backdrop right under the lowest window of the program.
@@ -206,10 +287,7 @@ void TX11Lock::KeepOver() {
       misplaced = misplaced || !above;
     } else if (above) {
       XWindowAttributes a{};
-      if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable &&
-          a.c_class == InputOutput) {
-        (a.override_redirect ? unmanaged : managed).push_back(w);
-      }
+      if (Visible(dpy_, w, &a)) (a.override_redirect ? unmanaged : managed).push_back(w);
     }
   }
   if (!above || (!misplaced && unmanaged.empty() && managed.empty())) return;
@@ -268,16 +346,19 @@ void TX11Lock::KeepFocus() {
 }
 
 void TX11Lock::ChangeStation() {
-  guarded_ = guardian_ != nullptr && guardian_->Lock(DisplayString(dpy_));
-  if (guarded_) return;
+  // Captured and worked out here too, before anything changes, even when
+  // the guardian makes the changes: a guardian that is gone by the release
+  // (killed) leaves them to the lock.
   station_ = std::make_unique<TX11Station>(dpy_);
-  station_->Lock();
+  station_->Plan();
+  guarded_ = guardian_ != nullptr && guardian_->Lock(DisplayString(dpy_));
+  if (!guarded_) station_->Apply();
 }
 
 void TX11Lock::RestoreStation() {
-  if (guarded_) guardian_->Release();
+  const bool restored = guarded_ && guardian_->Release();
   guarded_ = false;
-  if (station_ != nullptr) station_->Restore();
+  if (!restored && station_ != nullptr) station_->Restore();
   station_.reset();
 }
 

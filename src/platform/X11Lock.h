@@ -14,7 +14,11 @@
 // - what persists in the server (the screen-saver timeout, the server's own
 //   keys: TX11Station) changed by the guardian process, which puts it back
 //   at release or when the program is gone however it ended; without a
-//   guardian, by the lock itself, and put back at release.
+//   guardian, by the lock itself, and put back at release. The lock works
+//   the changes out itself as well and puts them back at release when the
+//   guardian is gone by then (killed) or does not answer.
+// A window of a second start of the program, refused on this server (see
+// TX11Claim), is let over the backdrop: it says why it ends.
 // Without an X display (offscreen, Wayland) nothing is done and nothing is
 // reported as held; on an X server that serves a Wayland compositor
 // (XWayland) everything is done but nothing is reported as held, since the

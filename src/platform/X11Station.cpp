@@ -104,9 +104,14 @@ TX11Station::TX11Station(Display* dpy) : dpy_(dpy) {
 
 TX11Station::~TX11Station() = default;
 
-void TX11Station::Lock() {
-  LockSaver();
-  LockKeys();
+void TX11Station::Plan() {
+  saverChanged_ = timeout_ != 0;
+  PlanKeys();
+}
+
+void TX11Station::Apply() {
+  if (saverChanged_) XSetScreenSaver(dpy_, 0, interval_, blanking_, exposures_);
+  if (keysChanged_) SendKeys(dpy_, locked_.get(), firstKey_, lastKey_);
   XSync(dpy_, False);
 }
 
@@ -121,12 +126,6 @@ void TX11Station::Restore() {
   XSync(dpy_, False);
 }
 
-void TX11Station::LockSaver() {
-  if (timeout_ == 0) return;
-  XSetScreenSaver(dpy_, 0, interval_, blanking_, exposures_);
-  saverChanged_ = true;
-}
-
 void TX11Station::RestoreSaver() {
   if (!saverChanged_) return;
   saverChanged_ = false;
@@ -136,7 +135,7 @@ void TX11Station::RestoreSaver() {
     XSetScreenSaver(dpy_, timeout_, interval_, blanking_, exposures_);
 }
 
-void TX11Station::LockKeys() {
+void TX11Station::PlanKeys() {
   if (found_ == nullptr) return;
   locked_.reset(FetchKeymap(dpy_));
   if (locked_ == nullptr) return;
@@ -145,9 +144,7 @@ void TX11Station::LockKeys() {
     if (lastKey_ < firstKey_) firstKey_ = key;
     lastKey_ = key;
   }
-  if (lastKey_ < firstKey_) return;
-  SendKeys(dpy_, locked_.get(), firstKey_, lastKey_);
-  keysChanged_ = true;
+  keysChanged_ = lastKey_ >= firstKey_;
 }
 
 void TX11Station::RestoreKeys() {

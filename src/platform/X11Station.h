@@ -12,8 +12,11 @@
 // The state is captured when the object is made, before Lock changes it;
 // Restore puts back what Lock changed, and only where the server still holds
 // what Lock left (a setting someone changed since is left alone), and the
-// keyboard layout (XKB group) that was active at capture. Plain Xlib, no Qt:
-// it runs in the program and in its guardian process alike.
+// keyboard layout (XKB group) that was active at capture. The changes may be
+// worked out here and made by another client from the same state (the
+// guardian): Restore then puts back what it finds as that client left it.
+// Plain Xlib, no Qt: it runs in the program and in its guardian process
+// alike.
 
 #include <memory>
 
@@ -29,17 +32,24 @@ class TX11Station {
   TX11Station& operator=(const TX11Station&) = delete;
 
   // Switches the screen saver's timeout and the server's own keys off.
-  void Lock();
+  void Lock() {
+    Plan();
+    Apply();
+  }
+  // Works out what Lock changes, changing nothing yet; Restore then puts
+  // back what the server holds as planned.
+  void Plan();
+  // Makes the planned changes.
+  void Apply();
   // Puts back what Lock changed; later calls do nothing.
   void Restore();
 
-  // What Lock changed (false for what already was as the lock wants it).
+  // What Lock changes (false for what already was as the lock wants it).
   bool SaverChanged() const { return saverChanged_; }
   bool KeysChanged() const { return keysChanged_; }
 
  private:
-  void LockSaver();
-  void LockKeys();
+  void PlanKeys();
   void RestoreSaver();
   void RestoreKeys();
 

@@ -1,8 +1,9 @@
 // The real program on an X server of its own (Xvfb, which takes keymap
 // changes, with openbox) at a station of two layouts, US and Russian: every
-// way the program can end leaves the server as it was found; during a session
-// the station's layouts stay usable, and another client's window changes
-// nothing for the participant.
+// way the program can end leaves the server as it was found, its guardian
+// killed first or a second start of the program refused on the way included;
+// during a session the station's layouts stay usable, and another client's
+// window changes nothing for the participant.
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -70,6 +71,18 @@ std::string WaitWindow(const std::string& title) {
 }
 
 std::string ActiveWindow() { return Line("xdotool getactivewindow 2>/dev/null"); }
+
+// The visible window of process pid whose title matches, "" if none.
+std::string WindowOf(pid_t pid, const std::string& title) {
+  return Line("LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+              " --name '" + title + "' 2>/dev/null");
+}
+
+std::string WaitWindowOf(pid_t pid, const std::string& title) {
+  std::string id;
+  WaitFor([&] { return !(id = WindowOf(pid, title)).empty(); }, 15000);
+  return id;
+}
 
 void Keys(const std::string& keys) { Xdotool("key --delay 40 " + keys); }
 void Type(const std::string& text) { Xdotool("type --delay 40 -- '" + text + "'"); }
@@ -192,6 +205,54 @@ class LockdownProgramTest : public ::testing::Test {
     EXPECT_TRUE(Ended(guardian_, 1000)) << "the guardian is still running";
   }
 
+  // The lock-down holds: no screen saver, no server keys.
+  void ExpectLocked() {
+    EXPECT_EQ(other_.SaverTimeout(), 0);
+    EXPECT_FALSE(KeymapSwitchesTerminals());
+  }
+
+  // A second start of the program while this one runs.
+  void StartSecond() {
+    second_ = std::make_unique<TChild>(std::vector<std::string>{(dir_ / "prog" / "zorkan")});
+    ASSERT_TRUE(second_->Started());
+    SeeSecondRefused();
+  }
+
+  // The second start shows the program's message box, titled with the
+  // program's name, and no form of its own.
+  void SeeSecondRefused() {
+    secondBox_ = WaitWindowOf(second_->Pid(), "^Зоркан$");
+    ASSERT_FALSE(secondBox_.empty()) << "the second start showed no message";
+    secondGuardian_ = FirstChild(second_->Pid());
+    EXPECT_TRUE(WindowOf(second_->Pid(), "^Сеанс$").empty()) << "the second start went on";
+  }
+
+  // Its message closed with its only button, "Да", by the mouse (this
+  // program holds the keyboard): it ends, and its guardian with it.
+  void CloseSecond() {
+    // Clicked again until it ends: the window manager may not have placed
+    // the box yet when it is first seen.
+    int status = -1;
+    for (int i = 0; i < 10 && status == -1; ++i) {
+      Xdotool("mousemove --window " + secondBox_ + " 131 63 click 1");
+      status = second_->Wait(1000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_TRUE(Ended(secondGuardian_, 1000)) << "the second start's guardian is still running";
+  }
+
+  // `pkill -9 zorkan` (-f: matching whole command lines), limited to the
+  // children of this test (the program among them) and of the program (its
+  // guardian): other processes of the machine may carry the name too.
+  void Pkill(bool commandLines) {
+    const std::string parents = std::to_string(getpid()) + "," + std::to_string(program_->Pid());
+    std::vector<std::string> command = {"pkill", "-9", "-P", parents, "zorkan"};
+    if (commandLines) command.insert(command.begin() + 1, "-f");
+    TChild pkill(command);
+    const int status = pkill.Wait(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pkill matched nothing";
+  }
+
   static TXServer* server_;
   static TChild* manager_;
   static fs::path dir_;
@@ -201,6 +262,9 @@ class LockdownProgramTest : public ::testing::Test {
   std::unique_ptr<TChild> program_;
   pid_t guardian_ = 0;
   std::string test_;
+  std::unique_ptr<TChild> second_;
+  std::string secondBox_;
+  pid_t secondGuardian_ = 0;
 };
 
 TXServer* LockdownProgramTest::server_ = nullptr;
@@ -235,6 +299,43 @@ TEST_F(LockdownProgramTest, EveryWayOfEndingLeavesTheStationAsFound) {
       {"abort", 2, bySignal(SIGABRT)},
       {"X connection lost (xkill)", 1,
        [](TChild&, LockdownProgramTest& t) { std::system(("xkill -id " + t.test_).c_str()); }},
+      // The guardian's name is not the program's: a search for the program
+      // by name ends the program alone, and the guardian puts back.
+      {"pkill -9 zorkan", 1, [](TChild&, LockdownProgramTest& t) { t.Pkill(false); }},
+      {"pkill -9 -f zorkan (whole command lines)", 2,
+       [](TChild&, LockdownProgramTest& t) { t.Pkill(true); }},
+      // A program whose guardian is gone puts back what the guardian changed.
+      {"the guardian killed, then SIGTERM", 1,
+       [](TChild& p, LockdownProgramTest& t) {
+         kill(t.guardian_, SIGKILL);
+         Sleep(500);
+         t.ExpectLocked();
+         p.Signal(SIGTERM);
+       }},
+      {"the guardian killed, then \"Выход\" on the opening form", 0,
+       [](TChild&, LockdownProgramTest& t) {
+         kill(t.guardian_, SIGKILL);
+         Sleep(500);
+         Keys("Escape");
+       }},
+      // A second start refuses while this program holds the lock-down, and
+      // changes nothing, whichever of the two ends first.
+      {"a second start refused and closed, then SIGTERM", 1,
+       [](TChild& p, LockdownProgramTest& t) {
+         t.StartSecond();
+         t.ExpectLocked();
+         t.CloseSecond();
+         Sleep(500);
+         t.ExpectLocked();
+         p.Signal(SIGTERM);
+       }},
+      {"SIGTERM while a second start's message is up, then the message closed", 1,
+       [](TChild& p, LockdownProgramTest& t) {
+         t.StartSecond();
+         p.Signal(SIGTERM);
+         EXPECT_TRUE(WaitFor([&] { return StationState() == t.before_; }, 5000));
+         t.CloseSecond();
+       }},
   };
   for (const TEnding& e : endings) {
     SCOPED_TRACE(e.what);
@@ -248,6 +349,28 @@ TEST_F(LockdownProgramTest, EveryWayOfEndingLeavesTheStationAsFound) {
     ExpectStationAsFound();
     if (HasFatalFailure()) return;
   }
+}
+
+// A double click on the program's icon: two starts at once; one locks the
+// station and shows the opening form, the other says why it ends and ends,
+// changing nothing.
+TEST_F(LockdownProgramTest, TwoStartsAtOnceOneLocksTheOtherSaysSo) {
+  ASSERT_EQ(chdir((dir_ / "work").c_str()), 0);
+  const std::vector<std::string> command = {(dir_ / "prog" / "zorkan").string()};
+  program_ = std::make_unique<TChild>(command);
+  second_ = std::make_unique<TChild>(command);
+  std::string form;
+  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed("^Сеанс$")).empty(); }, 15000));
+  if (std::stoi(Line("xdotool getwindowpid " + form)) == second_->Pid())
+    std::swap(program_, second_);
+  guardian_ = FirstChild(program_->Pid());
+  SeeSecondRefused();
+  ASSERT_TRUE(WaitFor([&] { return other_.SaverTimeout() == 0; }, 5000));
+  ExpectLocked();
+  CloseSecond();
+  ExpectLocked();
+  Keys("Escape");
+  ExpectStationAsFound();
 }
 
 // A whole session at a station of two layouts: Alt+Insert selects the
