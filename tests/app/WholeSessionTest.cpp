@@ -21,6 +21,7 @@
 #include "forms/Result.h"
 #include "platform/FakePlatform.h"
 #include "storage/BankWriter.h"
+#include "storage/LocalCopies.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
 #include "support/TestKit.h"
@@ -67,8 +68,17 @@ class TParticipantScript : public QObject {
 
 }  // namespace
 
-TEST(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
-  TTempDir programDir, workDir;
+// The whole session with saves straight to the protocols folder, and with
+// the station's copies kept first (the program's way): the folder's file is
+// the same in the end, and no copy is left marked as pending.
+class WholeSession : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Saves, WholeSession, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithCopies" : "Direct"; });
+
+TEST_P(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
+  TTempDir programDir, workDir, stateDir;
+  const std::string stateFolder = GetParam() ? stateDir.Path() : std::string();
   TBank source = MakeSourceBank(2, 1);
   source.Formular = 0;
   source.Question = 1;
@@ -90,7 +100,7 @@ TEST(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
   messages.answers = {kResultYes, kResultYes};  // the rules, then "Закончить работу?"
   TFormFactory forms(*static_cast<TKemApplication*>(qApp), platform, messages,
                      QString::fromStdString(programDir.Path()),
-                     QString::fromStdString(workDir.Path()));
+                     QString::fromStdString(workDir.Path()), stateFolder);
   TParticipantScript script;
   script.steps["TFM_Choice"] = [](QWidget* f) {
     SetText(f, "ET_Pass", "31337");
@@ -99,7 +109,8 @@ TEST(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
     Click(f, "BN_Accept");
   };
   script.steps["TFM_Reg000"] = [](QWidget* f) {
-    for (const char* list : {"CB_Region", "CB_Gorod", "CB_Organ", "CB_Sobst", "CB_Pol", "CB_Podgot"})
+    for (const char* list :
+         {"CB_Region", "CB_Gorod", "CB_Organ", "CB_Sobst", "CB_Pol", "CB_Podgot"})
       Choose(f, list, 0);
     SetText(f, "ET_Fio", "Петрова Анна");
     SetText(f, "ET_Seria", "4501");
@@ -144,4 +155,8 @@ TEST(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
   EXPECT_EQ(saved.ReadInteger("Result", "Visa", -1), 1);
   for (const char* step : {"Step00", "Step11", "Step21", "Step22", "Step31"})
     EXPECT_EQ(saved.ReadInteger(step, "Access", 0), 1) << step;
+  if (!GetParam()) return;
+  const TLocalCopies copies(stateFolder, workDir.Path());
+  EXPECT_EQ(ReadFileBytes(copies.CopyOf("004-022.p")), ReadFileBytes(workDir.File("004-022.p")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf(PendingMarker(copies.CopyOf("004-022.p")))));
 }

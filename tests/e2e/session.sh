@@ -376,7 +376,13 @@ typed() {
 
 # Buttons of the test window, relative to the window: "Далее" and "Выход".
 click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-click_next() { click_at "$1" 509 17; }
+# A second click at one place within the double-click time is the second half
+# of a double click, which presses no button: a participant clicks "Далее"
+# again only after a look at the new page.
+click_next() {
+  sleep 0.45
+  click_at "$1" 509 17
+}
 click_exit() { click_at "$1" 590 17; }
 
 # --- the program -------------------------------------------------------------

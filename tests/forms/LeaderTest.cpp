@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -10,9 +11,12 @@
 #include <QTest>
 
 #include "forms/Leader.h"
+#include "forms/Panel.h"
 #include "platform/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
+#include "storage/SaveQueue.h"
+#include "support/FakeFiles.h"
 #include "support/FormKit.h"
 #include "support/QtKit.h"
 #include "support/TestKit.h"
@@ -370,4 +374,48 @@ TEST_F(LeaderTest, FullScreenWindowCannotBeMovedOrResized) {
   form.ToggleFullScreen();
   form.resize(700, 500);
   EXPECT_EQ(form.size(), QSize(700, 500));
+}
+
+// Clicks that waited while the page changed (the window busy with a save)
+// were meant for the page before: the next task is shown, not skipped.
+TEST_F(LeaderTest, ClicksWaitingDuringAPageChangeDoNotActOnTheNextPage) {
+  TFM_Leader form(master, messages);
+  form.show();
+  auto* next = form.findChild<QPushButton*>("BN_Jump");
+  const QPointF at(10, 10);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(
+        next, new QMouseEvent(type, at, next->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton)
+                                                               : Qt::NoButton,
+                              Qt::NoModifier));
+  next->click();  // the instruction page: the waiting click came during it
+  QCoreApplication::processEvents();
+  EXPECT_EQ(master.Store.ReadInteger("Info", "Clip", -1), 1);
+  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Тест - Задание 1 из 3"));
+  next->click();  // a later click acts as ever
+  EXPECT_EQ(master.Store.ReadInteger("Info", "Clip", -1), 2);
+}
+
+// While the protocols folder lags behind the saves, the hint line says that
+// the answers are kept on this computer; it goes once the folder caught up.
+TEST_F(LeaderTest, HintLineTellsWhileTheProtocolsFolderLags) {
+  auto files = std::make_shared<TFakeFiles>();
+  files->SetIdentity("/share", "share");
+  master.Saves = std::make_unique<TSaveQueue>(files, "/state/005-017.p", "/share/005-017.p",
+                                              "share", std::chrono::milliseconds(10));
+  TFM_Leader form(master, messages);
+  auto* hint = form.findChild<TPanel*>("PL_Hint");
+  files->Set("/share", TFakeFiles::TMode::kFails);
+  form.findChild<QPushButton*>("BN_Jump")->click();
+  form.ClockUpdate();
+  EXPECT_EQ(hint->Caption(),
+            QString::fromUtf8(
+                "Ответы сохранены на этом компьютере и будут записаны в папку протоколов."));
+  EXPECT_EQ(files->Get("/state/005-017.p").empty(), false) << "the answer is kept here";
+  files->Set("/share", TFakeFiles::TMode::kAnswers);
+  ASSERT_TRUE(master.Saves->WaitCaughtUp(std::chrono::seconds(10)));
+  form.ClockUpdate();
+  EXPECT_EQ(hint->Caption(), QString());
+  EXPECT_EQ(files->Get("/share/005-017.p"), files->Get("/state/005-017.p"));
 }

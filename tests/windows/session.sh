@@ -149,6 +149,10 @@ wait_title() {  # wait_title ID TITLE
 # asserted about it.
 switch_to() {
   local start
+  # Two clicks at one place within the double-click time are a double
+  # click, whose second half presses no button: wait past it, as a
+  # participant who looks at the page does.
+  sleep 0.45
   start=$(date +%s%N)
   click_next "$1"
   wait_title "$1" "$2"
