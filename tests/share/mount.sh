@@ -26,6 +26,7 @@ share_mount() {
     --log "$fs_dir/calls.log" >>"$fs_dir/faultfs.out" 2>&1 &
   fs_pid=$!
   fs_mountpoint=$mountpoint
+  echo "$fs_pid" >"$fs_dir/fs.pid"
   for i in $(seq 50); do
     share_mounted "$mountpoint" && return 0
     kill -0 "$fs_pid" 2>/dev/null || break
@@ -51,14 +52,24 @@ share_stop() {
   done
   kill -KILL "$fs_pid" 2>/dev/null || true
   wait "$fs_pid" 2>/dev/null || true
+  rm -f "$fs_dir/fs.pid"
   fs_pid="" fs_mountpoint=""
 }
 
+# share_cleanup [DIR]: what share_stop does, for the FS started with DIR
+# (default $fs_dir) as its folder, even from another shell than the one that
+# started it; and every mount under DIR goes too.
 share_cleanup() {
-  share_stop
-  # Whatever else was mounted under the caller's folder goes as well.
-  local m
-  for m in $(awk -v d="$fs_dir" 'index($5, d) == 1 { print $5 }' /proc/self/mountinfo); do
+  local dir=${1:-$fs_dir} m pid
+  echo ok >"$dir/control" 2>/dev/null || true
+  for m in $(awk -v d="$dir/" 'index($5, d) == 1 { print $5 }' /proc/self/mountinfo); do
     share_detach "$m"
   done
+  pid=$(cat "$dir/fs.pid" 2>/dev/null || true)
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for m in $(seq 30); do kill -0 "$pid" 2>/dev/null && sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  rm -f "$dir/fs.pid"
 }
