@@ -122,7 +122,8 @@ die() {
 
 shot() {  # shot NAME: the whole screen
   sleep 0.3
-  import -window root "$shots/$(printf '%02d' $((++shot_no)))-${1//@/-}.png" 2>/dev/null || true
+  shot_no=$((shot_no + 1))
+  import -window root "$shots/$(printf '%02d' "$shot_no")-${1//@/-}.png" 2>/dev/null || true
 }
 shot_no=0
 
@@ -314,11 +315,25 @@ fault_off() {
 }
 
 # After a press that did not answer in time the fault goes, so that the row
-# can go on to its other checks.
-late() {  # late REGEX WHAT: waits 15 s more for the window
+# can go on to its other checks: a message box the press brought is noted
+# and closed, and the press made again.
+late() {  # late REGEX WHAT PRESS...: waits 15 s more for the window
+  local title=$1 what=$2 w deadline=$((SECONDS + 15))
+  shift 2
   fault_off
-  must_window "$1" "$2, after the fault went" 15
-  echo "NOTE [$row]: $2 answered only after the fault went"
+  while ((SECONDS <= deadline)); do
+    w=$(wait_window "^(Зоркан|${title#^})" 1) || continue
+    if [[ "$(xdotool getwindowname "$w")" == Зоркан ]]; then
+      echo "NOTE [$row]: $what: a box says '$(read_text "$w")'"
+      shot "$row-late-box"
+      box_answer ok
+      "$@"
+      continue
+    fi
+    window=$w
+    return 0
+  done
+  die "$what, after the fault went: no window titled /$title/"
 }
 
 # --- one session --------------------------------------------------------------
@@ -351,17 +366,7 @@ opening_form() {
       keys Return
     fi
   fi
-  fault_off
-  # A press that did not answer in time may still bring a box (an error of
-  # the folder) or the registration: either way the session goes on.
-  local w
-  w=$(wait_window '^(Зоркан|Регистрация)$' 15) || die "the opening form never went on"
-  if [[ "$(xdotool getwindowname "$w")" == Зоркан ]]; then
-    echo "NOTE [$row]: a box says '$(read_text "$w")'"
-    shot "$row-late-box"
-    box_answer ok
-    keys Return
-  fi
+  late '^Регистрация$' "opening form, Далее" keys Return
   row=$fault
 }
 
@@ -385,7 +390,7 @@ next_task() {
   [[ $1 == 4 ]] && title='^Результат - Выполнены все задания$'
   click_next "$test_w"
   if strikes test; then
-    answers "Далее to task $1" "$title" || late "$title" "Далее to task $1"
+    answers "Далее to task $1" "$title" || late "$title" "Далее to task $1" click_next "$test_w"
   else
     must_window "$title" "task $1"
   fi
@@ -433,9 +438,9 @@ result_page() {
     box_answer ok
     saved=yes
   fi
-  if ! wait_exit "finishing with the folder lagging" 10; then
+  if ! wait_exit "finishing with the folder lagging" 5; then
     fault_off
-    wait_exit "finishing after the fault went" 15 || die "the program did not end"
+    finish_again
   fi
   if [[ $saved == yes && $fault != hang-short ]]; then
     [[ -n "$(pending)" ]] && pass "the local copy is pending at the end" ||
@@ -469,6 +474,24 @@ result_page() {
   keys Escape
   wait_exit "leaving the opening form" 10 || true
   row=$fault
+}
+
+# The program still runs after finishing failed: a box it shows is noted and
+# closed, and the result page is left again, now with the folder back.
+finish_again() {
+  local deadline=$((SECONDS + 15)) w
+  while ((SECONDS <= deadline)) && kill -0 "$zorkan_pid" 2>/dev/null; do
+    if w=$(wait_window '^Зоркан$' 1); then
+      echo "NOTE [$row]: finishing: a box says '$(read_text "$w")'"
+      shot "$row-late-box"
+      box_answer ok
+    elif w=$(find_window '^Результат'); then
+      activate "$w"
+      keys Escape
+      box_answer yes
+    fi
+  done
+  wait_exit "finishing after the fault went" 1 || die "the program did not end"
 }
 
 double_click() {  # task 1 to 2 by a double click on "Далее"
