@@ -206,7 +206,7 @@ now() { echo $(( $(date +%s%N) / 100000000 )); }
 # Prints how long it took; sets $window.
 answers() {
   local from deadline w
-  from=$(now) deadline=$((from + 20))
+  from=$(now) deadline=$((from + 20)) pressed=$from
   while (($(now) <= deadline)); do
     w=$(find_window "$2")
     if [[ -n "$w" ]]; then
@@ -331,6 +331,7 @@ late() {  # late REGEX WHAT PRESS...: waits 15 s more for the window
       continue
     fi
     window=$w
+    echo "NOTE [$row]: $what answered $(($(now) - pressed))00 ms after the press"
     return 0
   done
   die "$what, after the fault went: no window titled /$title/"
