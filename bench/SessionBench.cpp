@@ -36,6 +36,8 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +59,9 @@
 #include "delivery/Scoring.h"
 #include "forms/Choice.h"
 #include "storage/Catalogue.h"
+#include "storage/LocalState.h"
 #include "storage/Protocol.h"
+#include "storage/SaveQueue.h"
 #include "ui/Picture.h"
 #include "ui/Style.h"
 
@@ -434,6 +438,28 @@ void ReportGrowth(const TSettings& s, TSessionRig& rig, const TSwitchFigures& f,
 
 // ---- Protocol save and bank load ----------------------------------------
 
+// The save as the program makes it: what the window waits for is the
+// station's copy (packed and safely replaced); the protocols folder's file
+// follows on the save queue's own thread, here on the same disk.
+void ReportQueuedSave(const TSettings& s, const TMemFile& finished, const std::string& folder,
+                      const std::function<void()>& floor) {
+  const std::string copies = folder + "/copies";
+  Check(MakeFolders(copies), "the copies' folder");
+  TSaveQueue queue(std::make_shared<TSystemFiles>(), copies + "/" + ProtocolFileName(9, 9),
+                   folder + "/" + ProtocolFileName(9, 8), FileSystemIdentity(folder));
+  const auto ours = [&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); };
+  const TPair m = MeasurePair(ours, floor, s.PairRuns, 0.03);
+  Check(queue.WaitCaughtUp(std::chrono::seconds(30)), "the folder's file caught up");
+  std::printf(
+      "\nThe save the window waits for, through the save queue (the station's copy; the "
+      "protocols folder's\nfile written after it on the queue's thread), beside the floor of "
+      "a safe replacement:\n| TSaveQueue::Store | that floor | ratio |\n|---|---|---|\n"
+      "| %s | %s | %.2f |\n",
+      Duration(m.Ours).c_str(), Duration(m.Floor).c_str(), m.Ratio());
+  targets.push_back({"save through the save queue", Duration(m.Ours), Duration(m.Floor),
+                     Fixed(m.Ratio()), "<= 1.3", m.Ratio() <= 1.3});
+}
+
 void ReportProtocolSave(const TSettings& s, const TMemFile& finished, const std::string& folder) {
   std::string serialised;
   finished.SaveToStream(serialised);
@@ -464,6 +490,7 @@ void ReportProtocolSave(const TSettings& s, const TMemFile& finished, const std:
       Duration(safe.Ours).c_str(), Duration(safe.Floor).c_str(), safe.Ratio());
   targets.push_back({"save of the finished protocol", Duration(m.Ours), Duration(m.Floor),
                      Fixed(m.Ratio()), "<= 1.3", m.Ratio() <= 1.3});
+  ReportQueuedSave(s, finished, folder, floor(WriteRenameAndSync));
 }
 
 void ReportBankLoad(const TSettings& s) {
