@@ -36,13 +36,13 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
-#include <chrono>
-#include <functional>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -445,8 +445,9 @@ void ReportQueuedSave(const TSettings& s, const TMemFile& finished, const std::s
                       const std::function<void()>& floor) {
   const std::string copies = folder + "/copies";
   Check(MakeFolders(copies), "the copies' folder");
-  TSaveQueue queue(std::make_shared<TSystemFiles>(), copies + "/" + ProtocolFileName(9, 9),
-                   folder + "/" + ProtocolFileName(9, 8), FileSystemIdentity(folder));
+  TSaveQueue queue(std::make_shared<TSystemFiles>(), MakeShareFiles(),
+                   copies + "/" + ProtocolFileName(9, 9), folder + "/" + ProtocolFileName(9, 8),
+                   FileSystemIdentity(folder));
   const auto ours = [&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); };
   const TPair m = MeasurePair(ours, floor, s.PairRuns, 0.03);
   Check(queue.WaitCaughtUp(std::chrono::seconds(30)), "the folder's file caught up");

@@ -26,6 +26,7 @@ void TFormFactory::RemoveHooks() { app_.InstallHooks(nullptr, nullptr); }
 
 void TFormFactory::ShowChoice(TMaster& master) {
   master.Copies = TLocalCopies(stateFolder_, workDir_.toStdString());
+  if (master.Copies.Enabled()) master.Files = MakeShareFiles();
   ShowModal<TFM_Choice>(master, messages_, platform_, programDir_, workDir_);
 }
 

@@ -52,11 +52,13 @@ class TMaster {
   std::string ProtFile;
   std::int32_t Step = kStepOver;
 
-  // Where the protocols are kept: the file calls, the station's copies of
-  // the protocols folder (none unless the program sets them), that folder's
-  // file system when the run began, and the saves of this session's
-  // protocol once it is chosen.
+  // Where the protocols are kept: the calls into the protocols folder and
+  // those on the station's own disk, the station's copies of the protocols
+  // folder (none unless the program sets them), that folder's file system
+  // when the run began, and the saves of this session's protocol once it is
+  // chosen.
   std::shared_ptr<TProtocolFiles> Files = std::make_shared<TSystemFiles>();
+  std::shared_ptr<TProtocolFiles> LocalFiles = std::make_shared<TSystemFiles>();
   TLocalCopies Copies{std::string(), std::string()};
   std::string FolderIdentity;
   std::unique_ptr<TSaveQueue> Saves;

@@ -13,11 +13,10 @@
 
 namespace {
 
-// Regular files of folder (or what a link there leads to) whose names end
-// in ending, capitals aside; folders and devices of such names are no files.
-std::vector<std::string> ListWithEnding(const std::string& folder, const std::string& ending) {
+// The names among files that end in ending, capitals aside.
+std::vector<std::string> WithEnding(std::vector<std::string> files, const std::string& ending) {
   std::vector<std::string> names;
-  for (std::string& name : ListRegularFiles(folder))
+  for (std::string& name : files)
     if (name.size() > ending.size() &&
         SameText(std::string_view(name).substr(name.size() - ending.size()), ending))
       names.push_back(std::move(name));
@@ -40,13 +39,17 @@ std::string Prefix(const TMaster& m) { return "Обнаружен одноимё
 }  // namespace
 
 std::vector<std::string> ListTestFiles(const std::string& folder) {
-  return ListWithEnding(folder, ".tst");
+  return WithEnding(ListRegularFiles(folder), ".tst");
 }
 
 std::string TestName(const std::string& file) { return file.substr(0, file.size() - 4); }
 
 std::vector<std::string> ListProtocolNames(const std::string& folder) {
-  return ListWithEnding(folder, ".p");
+  return ProtocolNames(ListRegularFiles(folder));
+}
+
+std::vector<std::string> ProtocolNames(std::vector<std::string> files) {
+  return WithEnding(std::move(files), ".p");
 }
 
 TProposal ProposeNumbers(const std::vector<std::string>& protocolNames) {
@@ -113,8 +116,8 @@ struct TRead {
 std::optional<std::string> PendingCopy(const TMaster& m, const std::string& copy) {
   if (!m.Copies.Enabled()) return std::nullopt;
   std::string bytes;
-  if (m.Files->Read(PendingMarker(copy), bytes) != TFound::kFile) return std::nullopt;
-  if (m.Files->Read(copy, bytes) != TFound::kFile) return std::nullopt;
+  if (m.LocalFiles->Read(PendingMarker(copy), bytes) != TFound::kFile) return std::nullopt;
+  if (m.LocalFiles->Read(copy, bytes) != TFound::kFile) return std::nullopt;
   return bytes;
 }
 
@@ -159,8 +162,9 @@ TOpening ChooseProtocol(TMaster& m, std::chrono::milliseconds bound) {
 
 void StartSaves(TMaster& m) {
   m.Saves.reset();
-  if (!m.Copies.Enabled() || !m.Copies.Prepare(*m.Files)) return;
-  m.Saves = std::make_unique<TSaveQueue>(m.Files, m.Copies.CopyOf(ProtocolFileName(m.Host, m.User)),
+  if (!m.Copies.Enabled() || !m.Copies.Prepare(*m.LocalFiles)) return;
+  m.Saves = std::make_unique<TSaveQueue>(m.LocalFiles, m.Files,
+                                         m.Copies.CopyOf(ProtocolFileName(m.Host, m.User)),
                                          m.ProtFile, m.FolderIdentity);
 }
 

@@ -18,8 +18,10 @@ std::vector<std::string> ListTestFiles(const std::string& folder);
 // The name a bank's file name is listed by: without its four-letter ending.
 std::string TestName(const std::string& file);
 
-// Names of the regular files in folder that end in ".p".
+// Names of the regular files in folder that end in ".p", and those names
+// among the names of files.
 std::vector<std::string> ListProtocolNames(const std::string& folder);
+std::vector<std::string> ProtocolNames(std::vector<std::string> files);
 
 struct TProposal {
   std::int32_t Host = 1;

@@ -17,7 +17,7 @@ int RunProgram(TKemApplication& app, TPlatform& platform) {
     // Copies of earlier sessions that their protocols folder has not yet
     // got are written there in the background, as soon as it answers.
     const std::string stateFolder = LocalStateFolder();
-    PushPendingCopies(std::make_shared<TSystemFiles>(), stateFolder);
+    PushPendingCopies(std::make_shared<TSystemFiles>(), MakeShareFiles(), stateFolder);
     TFormFactory forms(app, platform, messages, QCoreApplication::applicationDirPath(),
                        QDir::currentPath(), stateFolder);
     RunSession(platform, forms);

@@ -86,7 +86,9 @@ void TFM_Choice::ProposeNumbers() {
   // A protocols folder that does not answer gives way to the station's own
   // copies of its protocols.
   const std::optional<std::vector<std::string>> listed = CallWithin<std::vector<std::string>>(
-      kShareBound, [folder = LocalPath(workDir_)] { return ListProtocolNames(folder); });
+      kShareBound, [files = master_.Files, folder = LocalPath(workDir_)] {
+        return ProtocolNames(files->List(folder));
+      });
   const TProposal p = ::ProposeNumbers(listed ? *listed
                                               : (master_.Copies.Enabled()
                                                      ? ListProtocolNames(master_.Copies.Folder())

@@ -44,3 +44,7 @@ std::vector<std::string> TSystemFiles::ListFolders(const std::string& folder) {
 }
 
 std::string TSystemFiles::Identity(const std::string& folder) { return FileSystemIdentity(folder); }
+
+#ifdef _WIN32
+std::shared_ptr<TProtocolFiles> MakeShareFiles() { return std::make_shared<TSystemFiles>(); }
+#endif

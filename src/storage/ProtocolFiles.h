@@ -4,6 +4,7 @@
 // interface so that the save queue and the choice of the copy to resume are
 // tested on a file system whose calls fail or hang on demand.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,3 +45,8 @@ class TSystemFiles : public TProtocolFiles {
   std::vector<std::string> ListFolders(const std::string& folder) override;
   std::string Identity(const std::string& folder) override;
 };
+
+// The calls into the protocols folder as the program makes them: each by a
+// child process of its own on Linux (OutsideFiles.h), by the program itself
+// on Windows.
+std::shared_ptr<TProtocolFiles> MakeShareFiles();

@@ -52,7 +52,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 struct TSaveQueue::TState {
-  std::shared_ptr<TProtocolFiles> Files;
+  std::shared_ptr<TProtocolFiles> Local;
+  std::shared_ptr<TProtocolFiles> Share;
   std::string Copy;
   std::string Protocol;
   std::string Identity;
@@ -72,11 +73,12 @@ struct TSaveQueue::TState {
   bool WriteProtocol(const std::string& bytes);
 };
 
-TSaveQueue::TSaveQueue(std::shared_ptr<TProtocolFiles> files, std::string copy,
-                       std::string protocol, std::string identity,
+TSaveQueue::TSaveQueue(std::shared_ptr<TProtocolFiles> local, std::shared_ptr<TProtocolFiles> share,
+                       std::string copy, std::string protocol, std::string identity,
                        std::chrono::milliseconds retryDelay)
     : state_(std::make_shared<TState>()) {
-  state_->Files = std::move(files);
+  state_->Local = std::move(local);
+  state_->Share = std::move(share);
   state_->Copy = std::move(copy);
   state_->Protocol = std::move(protocol);
   state_->Identity = std::move(identity);
@@ -108,9 +110,9 @@ bool TSaveQueue::Store(std::string_view packed) {
     const std::string marker = PendingMarker(s.Copy);
     std::string none;
     // A plain new file: the copy's save below flushes their folder.
-    s.Marked = s.Files->Create(marker) || s.Files->Read(marker, none) == TFound::kFile;
+    s.Marked = s.Local->Create(marker) || s.Local->Read(marker, none) == TFound::kFile;
   }
-  if (!s.Marked || !s.Files->Write(s.Copy, packed)) return false;
+  if (!s.Marked || !s.Local->Write(s.Copy, packed)) return false;
   s.Latest.assign(packed);
   ++s.Stored;
   if (!s.Started) {
@@ -133,12 +135,12 @@ bool TSaveQueue::WaitCaughtUp(std::chrono::milliseconds timeout) const {
 }
 
 bool TSaveQueue::TState::WriteProtocol(const std::string& bytes) {
-  const std::string now = Files->Identity(FolderOf(Protocol));
+  const std::string now = Share->Identity(FolderOf(Protocol));
   if (now.empty()) return false;
   if (Identity.empty()) Identity = now;
   if (now != Identity) return false;  // not the file system the session began on
   std::lock_guard writing(*WriteLock);
-  return Files->Write(Protocol, bytes);
+  return Share->Write(Protocol, bytes);
 }
 
 void TSaveQueue::TState::Run() {
@@ -153,7 +155,7 @@ void TSaveQueue::TState::Run() {
     lock.lock();
     if (written) {
       Written = save;
-      if (Written == Stored && Files->Remove(PendingMarker(Copy))) Marked = false;
+      if (Written == Stored && Local->Remove(PendingMarker(Copy))) Marked = false;
       Changed.notify_all();
     } else {
       Changed.wait_for(lock, RetryDelay, [&] { return Stopping; });
@@ -165,38 +167,31 @@ namespace {
 
 // One earlier run's copy: written when the folder has none or one that is
 // not further on; true when nothing is left to do for it.
-bool PushCopy(TProtocolFiles& files, const TPendingCopy& pending) {
+bool PushCopy(TProtocolFiles& local, TProtocolFiles& share, const TPendingCopy& pending) {
   const auto writeLock = FileLock(pending.Protocol);
   std::lock_guard writing(*writeLock);
   if (IsKept(pending.Protocol)) return true;  // this run's session has it
+  const std::string marker = PendingMarker(pending.Copy);
   std::string copy;
-  if (files.Read(pending.Copy, copy) != TFound::kFile)
-    return files.Remove(PendingMarker(pending.Copy));
+  if (local.Read(pending.Copy, copy) != TFound::kFile) return local.Remove(marker);
   std::string there;
-  switch (files.Read(pending.Protocol, there)) {
-    case TFound::kFailed:
-      if (files.Identity(FolderOf(pending.Protocol)).empty()) return false;
-      break;  // a damaged protocol there: the copy replaces it
-    case TFound::kFile:
-      if (IsFurtherOn(there, copy)) return files.Remove(PendingMarker(pending.Copy));
-      break;
-    case TFound::kNone:
-      if (files.Identity(FolderOf(pending.Protocol)).empty()) return false;  // folder gone
-      break;
-  }
-  return files.Write(pending.Protocol, copy) && files.Remove(PendingMarker(pending.Copy));
+  const TFound found = share.Read(pending.Protocol, there);
+  if (found == TFound::kFile && IsFurtherOn(there, copy)) return local.Remove(marker);
+  // A folder that does not answer, or is gone, is tried again later.
+  if (found != TFound::kFile && share.Identity(FolderOf(pending.Protocol)).empty()) return false;
+  return share.Write(pending.Protocol, copy) && local.Remove(marker);
 }
 
 }  // namespace
 
-void PushPendingCopies(std::shared_ptr<TProtocolFiles> files, const std::string& stateFolder,
-                       std::chrono::milliseconds retryDelay) {
-  std::thread([files, stateFolder, retryDelay] {
-    std::vector<TPendingCopy> left = FindPendingCopies(*files, stateFolder);
+void PushPendingCopies(std::shared_ptr<TProtocolFiles> local, std::shared_ptr<TProtocolFiles> share,
+                       const std::string& stateFolder, std::chrono::milliseconds retryDelay) {
+  std::thread([local, share, stateFolder, retryDelay] {
+    std::vector<TPendingCopy> left = FindPendingCopies(*local, stateFolder);
     while (!left.empty()) {
       std::vector<TPendingCopy> again;
       for (const TPendingCopy& pending : left)
-        if (!PushCopy(*files, pending)) again.push_back(pending);
+        if (!PushCopy(*local, *share, pending)) again.push_back(pending);
       left.swap(again);
       if (!left.empty()) std::this_thread::sleep_for(retryDelay);
     }

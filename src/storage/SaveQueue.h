@@ -19,11 +19,12 @@
 
 class TSaveQueue {
  public:
-  // copy: the station's copy; protocol: the file in the protocols folder;
-  // identity: that folder's file system at the start ("" when it did not
-  // answer: the first identity it gives is taken then).
-  TSaveQueue(std::shared_ptr<TProtocolFiles> files, std::string copy, std::string protocol,
-             std::string identity,
+  // copy: the station's copy, through local; protocol: the file in the
+  // protocols folder, through share; identity: that folder's file system at
+  // the start ("" when it did not answer: the first identity it gives is
+  // taken then).
+  TSaveQueue(std::shared_ptr<TProtocolFiles> local, std::shared_ptr<TProtocolFiles> share,
+             std::string copy, std::string protocol, std::string identity,
              std::chrono::milliseconds retryDelay = std::chrono::milliseconds(1000));
   // Stops the background writer without waiting for a share that hangs.
   ~TSaveQueue();
@@ -51,5 +52,6 @@ class TSaveQueue {
 // while its share lagged), as soon as the folder answers, unless the folder
 // meanwhile holds a protocol further on. Copies that a save queue of this
 // run keeps are left to it.
-void PushPendingCopies(std::shared_ptr<TProtocolFiles> files, const std::string& stateFolder,
+void PushPendingCopies(std::shared_ptr<TProtocolFiles> local, std::shared_ptr<TProtocolFiles> share,
+                       const std::string& stateFolder,
                        std::chrono::milliseconds retryDelay = std::chrono::milliseconds(2000));

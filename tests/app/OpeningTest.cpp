@@ -221,6 +221,7 @@ TEST(ChooseProtocol, TakesTheCopyTheFolderLacksAndWaitsForTheFolderOnlySoLong) {
     TSystemClock clock;
     TMaster master(clock);
     master.Files = files;
+    master.LocalFiles = files;
     master.Copies = TLocalCopies("/state", "/share");
     master.Host = 4;
     master.User = 22;

@@ -402,7 +402,7 @@ TEST_F(LeaderTest, ClicksWaitingDuringAPageChangeDoNotActOnTheNextPage) {
 TEST_F(LeaderTest, HintLineTellsWhileTheProtocolsFolderLags) {
   auto files = std::make_shared<TFakeFiles>();
   files->SetIdentity("/share", "share");
-  master.Saves = std::make_unique<TSaveQueue>(files, "/state/005-017.p", "/share/005-017.p",
+  master.Saves = std::make_unique<TSaveQueue>(files, files, "/state/005-017.p", "/share/005-017.p",
                                               "share", std::chrono::milliseconds(10));
   TFM_Leader form(master, messages);
   auto* hint = form.findChild<TPanel*>("PL_Hint");

@@ -36,7 +36,7 @@ struct SaveQueueTest : ::testing::Test {
 
   std::shared_ptr<TFakeFiles> files = std::make_shared<TFakeFiles>();
   std::unique_ptr<TSaveQueue> queue =
-      std::make_unique<TSaveQueue>(files, kCopy, kShare, "share-1", 20ms);
+      std::make_unique<TSaveQueue>(files, files, kCopy, kShare, "share-1", 20ms);
 
   // Releases a hang on the share in any case, so that a save that waited
   // for the share ends the test instead of holding it.
@@ -129,7 +129,7 @@ TEST(PendingCopies, AreWrittenUnlessTheFolderHasOneFurtherOn) {
     files->Put(PendingMarker(copy), "");
     if (!c.there.empty()) files->Put(kShare, c.there);
     files->Set("/share", TMode::kFails);
-    PushPendingCopies(files, state, 10ms);
+    PushPendingCopies(files, files, state, 10ms);
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(files->Has(PendingMarker(copy))) << "written while the folder failed";
     files->Set("/share", TMode::kAnswers);
