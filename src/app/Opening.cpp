@@ -108,6 +108,7 @@ std::string ResumeQuestion(const TMaster& m) {
 namespace {
 
 struct TRead {
+  bool Moved = false;
   TFound Found = TFound::kFailed;
   std::string Bytes;
 };
@@ -138,13 +139,17 @@ std::optional<bool> CreateWithin(const TMaster& m, std::chrono::milliseconds bou
 TOpening ChooseProtocol(TMaster& m, std::chrono::milliseconds bound) {
   const std::string name = ProtocolFileName(m.Host, m.User);
   const std::optional<std::string> copy = PendingCopy(m, m.Copies.CopyOf(name));
-  const std::optional<TRead> there = CallWithin<TRead>(bound, [files = m.Files, path = m.ProtFile] {
-    TRead read;
-    read.Found = files->Read(path, read.Bytes);
-    return read;
-  });
+  const std::optional<TRead> there = CallWithin<TRead>(
+      bound, [files = m.Files, path = m.ProtFile, identity = m.FolderIdentity] {
+        TRead read;
+        // A folder no longer on the file system it was on when the program
+        // started (a share gone from under its mount point) is no answer.
+        read.Moved = !identity.empty() && files->Identity(FolderOfPath(path)) != identity;
+        if (!read.Moved) read.Found = files->Read(path, read.Bytes);
+        return read;
+      });
   const TOpening fromCopy{TOpeningKind::kResume, copy.value_or(std::string()), true};
-  if (!there) return copy ? fromCopy : TOpening{TOpeningKind::kNoAnswer, {}, false};
+  if (!there || there->Moved) return copy ? fromCopy : TOpening{TOpeningKind::kNoAnswer, {}, false};
   switch (there->Found) {
     case TFound::kFile:
       if (copy && !IsFurtherOn(there->Bytes, *copy)) return fromCopy;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LocalCopies.h"
+#include "Protocol.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ bool IsKept(const std::string& protocol) {
   TRegistry& r = Registry();
   std::lock_guard lock(r.Mutex);
   return r.Kept.count(protocol) != 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ bool TSaveQueue::WaitCaughtUp(std::chrono::milliseconds timeout) const {
 }
 
 bool TSaveQueue::TState::WriteProtocol(const std::string& bytes) {
-  const std::string now = Share->Identity(FolderOf(Protocol));
+  const std::string now = Share->Identity(FolderOfPath(Protocol));
   if (now.empty()) return false;
   if (Identity.empty()) Identity = now;
   if (now != Identity) return false;  // not the file system the session began on
@@ -178,7 +174,7 @@ bool PushCopy(TProtocolFiles& local, TProtocolFiles& share, const TPendingCopy& 
   const TFound found = share.Read(pending.Protocol, there);
   if (found == TFound::kFile && IsFurtherOn(there, copy)) return local.Remove(marker);
   // A folder that does not answer, or is gone, is tried again later.
-  if (found != TFound::kFile && share.Identity(FolderOf(pending.Protocol)).empty()) return false;
+  if (found != TFound::kFile && share.Identity(FolderOfPath(pending.Protocol)).empty()) return false;
   return share.Write(pending.Protocol, copy) && local.Remove(marker);
 }
 

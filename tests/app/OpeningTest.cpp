@@ -239,3 +239,21 @@ TEST(ChooseProtocol, TakesTheCopyTheFolderLacksAndWaitsForTheFolderOnlySoLong) {
     if (c.kind == TOpeningKind::kNew) EXPECT_EQ(files->Get(master.ProtFile), "") << "made empty";
   }
 }
+
+// A protocols folder that is no longer on the file system it was on when the
+// program started (a share unmounted from under its mount point): nothing is
+// made there.
+TEST(ChooseProtocol, FolderGoneFromUnderItsMountPointIsNoAnswer) {
+  auto files = std::make_shared<TFakeFiles>();
+  TSystemClock clock;
+  TMaster master(clock);
+  master.Files = files;
+  master.LocalFiles = files;
+  master.ProtFile = "/share/004-022.p";
+  master.FolderIdentity = "share";
+  files->SetIdentity("/share", "the disk under the mount point");
+  EXPECT_EQ(ChooseProtocol(master, std::chrono::milliseconds(500)).Kind, TOpeningKind::kNoAnswer);
+  EXPECT_FALSE(files->Has(master.ProtFile));
+  files->SetIdentity("/share", "share");
+  EXPECT_EQ(ChooseProtocol(master, std::chrono::milliseconds(500)).Kind, TOpeningKind::kNew);
+}

@@ -197,7 +197,13 @@ must_window() {  # must_window REGEX WHAT [SECONDS]: sets $window
 
 keys() { xdotool key --delay 40 "$@"; }
 typed() { xdotool type --delay 40 -- "$1"; }
-click_next() { xdotool mousemove --window "$1" 509 17 click 1; }
+# A second click at one place within the double-click time is the second
+# half of a double click, which presses no button: a participant clicks
+# "Далее" again only after a look at the new page.
+click_next() {
+  sleep 0.45
+  xdotool mousemove --window "$1" 509 17 click 1
+}
 
 # Tenths of a second since the start, for the time a press took to answer.
 now() { echo $(( $(date +%s%N) / 100000000 )); }
@@ -360,7 +366,14 @@ opening_form() {
   if answers "opening form, Далее" "$expected"; then
     if [[ "$(xdotool getwindowname "$window")" == Зоркан ]]; then
       shot "$row-box"
-      says "$window" "the box" "Папка протоколов не отвечает"
+      # A folder that fails says so as any file that cannot be read; one
+      # that does not answer, or is gone from under its mount point, says
+      # that the folder does not answer.
+      if [[ $fault == eio ]]; then
+        says "$window" "the box" "Не удалось открыть файл"
+      else
+        says "$window" "the box" "Папка протоколов не отвечает"
+      fi
       box_answer ok
       visible "$choice" && pass "the opening form stays" || fail "the opening form went"
       fault_off
