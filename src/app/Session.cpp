@@ -59,7 +59,7 @@ void RunSession(const TClock& clock, TSessionForms& forms) {
     RunSteps(master, forms);
     // The program may end while the protocols folder still lags (a share
     // that hangs or is gone): the proctor learns where the protocol is.
-    if (master.Saves && !master.Saves->WaitCaughtUp(2 * kShareBound))
+    if (master.Saves && !master.Saves->WaitCaughtUp(kShareBound))
       forms.ShowError(KeptHereMessage(master.Saves->Copy()));
   } catch (const EProgramError& error) {
     forms.ShowError(error.what());

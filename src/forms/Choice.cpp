@@ -33,15 +33,7 @@ TFM_Choice::TFM_Choice(TMaster& master, TMessages& messages, TPlatform& platform
       workDir_(workDir) {
   BuildLayout();
   FillTestList();
-  RememberFolder();
-  ProposeNumbers();
-}
-
-void TFM_Choice::RememberFolder() {
-  const std::optional<std::string> identity = CallWithin<std::string>(
-      kShareBound,
-      [files = master_.Files, folder = LocalPath(workDir_)] { return files->Identity(folder); });
-  master_.FolderIdentity = identity.value_or(std::string());
+  AskFolder();
 }
 
 void TFM_Choice::BuildLayout() {
@@ -82,17 +74,23 @@ void TFM_Choice::FillTestList() {
   CB_Test->setCurrentIndex(tests.size() == 1 ? 0 : -1);
 }
 
-void TFM_Choice::ProposeNumbers() {
-  // A protocols folder that does not answer gives way to the station's own
-  // copies of its protocols.
-  const std::optional<std::vector<std::string>> listed = CallWithin<std::vector<std::string>>(
-      kShareBound, [files = master_.Files, folder = LocalPath(workDir_)] {
-        return ProtocolNames(files->List(folder));
+// The protocols folder is asked once, within the bound, for its file system
+// (remembered for the session's saves) and for the protocols it holds; one
+// that does not answer gives way to the station's own copies of them.
+void TFM_Choice::AskFolder() {
+  struct TFolder {
+    std::string Identity;
+    std::vector<std::string> Protocols;
+  };
+  const std::optional<TFolder> folder = CallWithin<TFolder>(
+      kShareBound, [files = master_.Files, path = LocalPath(workDir_)] {
+        return TFolder{files->Identity(path), ProtocolNames(files->List(path))};
       });
-  const TProposal p = ::ProposeNumbers(listed ? *listed
-                                              : (master_.Copies.Enabled()
-                                                     ? ListProtocolNames(master_.Copies.Folder())
-                                                     : std::vector<std::string>()));
+  master_.FolderIdentity = folder ? folder->Identity : std::string();
+  const TProposal p = ::ProposeNumbers(
+      folder ? folder->Protocols
+             : (master_.Copies.Enabled() ? ListProtocolNames(master_.Copies.Folder())
+                                         : std::vector<std::string>()));
   ET_Host->setText(QString::asprintf("%.3d", p.Host));
   ET_User->setText(QString::asprintf("%.3d", p.User));
 }

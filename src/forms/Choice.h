@@ -25,10 +25,10 @@ class TFM_Choice : public TStepForm {
  private:
   void BuildLayout();
   void FillTestList();
-  void ProposeNumbers();
   void LoadBank();
-  // The protocols folder's file system, remembered for the session's saves.
-  void RememberFolder();
+  // The protocols folder's file system, remembered for the session's saves,
+  // and the numbers proposed from the protocols it holds.
+  void AskFolder();
   // The protocol of the numbers typed, new (created set) or resumed; false
   // when the participant does not resume it.
   bool OpenProtocol(bool& created);

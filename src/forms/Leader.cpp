@@ -274,10 +274,11 @@ void TFM_Leader::ShowHintLine(const QString& text) {
   RefreshHintLine();
 }
 
-// While the protocols folder lags behind the saves, the hint line says so
-// instead of its hint, quietly, until the folder has caught up.
+// While the protocols folder lags behind the saves (for longer than a
+// healthy folder takes to write one), the hint line says so instead of its
+// hint, quietly, until the folder has caught up.
 void TFM_Leader::RefreshHintLine() {
-  const bool lags = master_.Saves && master_.Saves->Lagging();
+  const bool lags = master_.Saves && master_.Saves->LaggingFor() >= std::chrono::seconds(1);
   const QString caption = lags ? QString::fromUtf8(kShareLags) : hint_;
   if (PL_Hint->palette().color(QPalette::WindowText) != (lags ? kMaroon : kBlack))
     SetColor(PL_Hint, lags ? kMaroon : kBlack);

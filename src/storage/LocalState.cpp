@@ -3,6 +3,10 @@
 #include "LocalState.h"
 
 #include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <climits>
+#include <cstdio>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,8 +43,26 @@ std::string LocalStateFolder() {
   return MakeFolders(folder) ? folder : std::string();
 }
 
+// The mount that holds the folder: the path it is mounted at and its kind.
+// A share that vanished from under its mount point leaves the folder on the
+// file system below, mounted elsewhere; a share mounted again at its place
+// is the same one, though its device number is new each time.
 std::string FileSystemIdentity(const std::string& folder) {
+  char resolved[PATH_MAX];
   struct stat st {};
-  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return {};
-  return std::to_string(static_cast<unsigned long long>(st.st_dev));
+  struct statfs fs {};
+  if (::realpath(folder.empty() ? "." : folder.c_str(), resolved) == nullptr ||
+      ::stat(resolved, &st) != 0 || ::statfs(resolved, &fs) != 0)
+    return {};
+  std::string mount = resolved;
+  while (mount != "/") {
+    const std::size_t slash = mount.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : mount.substr(0, slash);
+    struct stat up {};
+    if (::stat(parent.c_str(), &up) != 0 || up.st_dev != st.st_dev) break;
+    mount = parent;
+  }
+  char kind[32];
+  std::snprintf(kind, sizeof kind, "|%llx", static_cast<unsigned long long>(fs.f_type));
+  return mount + kind;
 }

@@ -62,6 +62,7 @@ struct TSaveQueue::TState {
   std::uint64_t Stored = 0;   // saves made
   std::uint64_t Written = 0;  // the last save the protocols folder has
   bool Marked = false;        // whether the copy's pending marker is there
+  std::chrono::steady_clock::time_point Behind;  // the first save not yet written
   bool Stopping = false;
   bool Started = false;
 
@@ -110,6 +111,7 @@ bool TSaveQueue::Store(std::string_view packed) {
   }
   if (!s.Marked || !s.Local->Write(s.Copy, packed)) return false;
   s.Latest.assign(packed);
+  if (s.Written == s.Stored) s.Behind = std::chrono::steady_clock::now();
   ++s.Stored;
   if (!s.Started) {
     s.Started = true;
@@ -123,6 +125,13 @@ bool TSaveQueue::Store(std::string_view packed) {
 bool TSaveQueue::Lagging() const {
   std::lock_guard lock(state_->Mutex);
   return state_->Written < state_->Stored;
+}
+
+std::chrono::milliseconds TSaveQueue::LaggingFor() const {
+  std::lock_guard lock(state_->Mutex);
+  if (state_->Written >= state_->Stored) return std::chrono::milliseconds(0);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               state_->Behind);
 }
 
 bool TSaveQueue::WaitCaughtUp(std::chrono::milliseconds timeout) const {
@@ -151,6 +160,8 @@ void TSaveQueue::TState::Run() {
     lock.lock();
     if (written) {
       Written = save;
+      // Saves made meanwhile lag from the moment this one was written.
+      if (Written < Stored) Behind = std::chrono::steady_clock::now();
       if (Written == Stored && Local->Remove(PendingMarker(Copy))) Marked = false;
       Changed.notify_all();
     } else {

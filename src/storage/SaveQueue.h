@@ -34,8 +34,10 @@ class TSaveQueue {
   // Saves packed: the station's copy now (false when it cannot be saved:
   // then nothing else happens), the protocols folder's file after.
   bool Store(std::string_view packed);
-  // Whether the protocols folder's file lags behind the last save.
+  // Whether the protocols folder's file lags behind the last save, and for
+  // how long it has (zero when it does not).
   bool Lagging() const;
+  std::chrono::milliseconds LaggingFor() const;
   // Waits at most timeout for the protocols folder to catch up.
   bool WaitCaughtUp(std::chrono::milliseconds timeout) const;
 

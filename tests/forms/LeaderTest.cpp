@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <thread>
 
 #include "forms/Leader.h"
 #include "forms/Panel.h"
@@ -408,6 +409,10 @@ TEST_F(LeaderTest, HintLineTellsWhileTheProtocolsFolderLags) {
   auto* hint = form.findChild<TPanel*>("PL_Hint");
   files->Set("/share", TFakeFiles::TMode::kFails);
   form.findChild<QPushButton*>("BN_Jump")->click();
+  form.ClockUpdate();
+  EXPECT_EQ(hint->Caption(), QString()) << "a folder may take a moment";
+  while (master.Saves->LaggingFor() < std::chrono::seconds(1))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   form.ClockUpdate();
   EXPECT_EQ(hint->Caption(),
             QString::fromUtf8(

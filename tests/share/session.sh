@@ -366,14 +366,7 @@ opening_form() {
   if answers "opening form, Далее" "$expected"; then
     if [[ "$(xdotool getwindowname "$window")" == Зоркан ]]; then
       shot "$row-box"
-      # A folder that fails says so as any file that cannot be read; one
-      # that does not answer, or is gone from under its mount point, says
-      # that the folder does not answer.
-      if [[ $fault == eio ]]; then
-        says "$window" "the box" "Не удалось открыть файл"
-      else
-        says "$window" "the box" "Папка протоколов не отвечает"
-      fi
+      says "$window" "the box" "Папка протоколов не отвечает"
       box_answer ok
       visible "$choice" && pass "the opening form stays" || fail "the opening form went"
       fault_off
@@ -414,6 +407,9 @@ test_window() {
   strikes test && { row=$fault@test; fault_on; }
   next_task 2
   if strikes test && [[ $fault != hang-short ]]; then
+    # The line is quiet: it comes with the clock once the folder has lagged
+    # for a second.
+    sleep 2.5
     shot "$row-task2"
     says "$test_w" "the test window" "Ответы сохранены на этом компьютере и будут записаны в папку протоколов."
     [[ -n "$(pending)" ]] && pass "a local copy is pending" || fail "no local copy is pending: '$(pending)'"
@@ -424,6 +420,7 @@ test_window() {
   if strikes test; then
     fault_off
     caught_up "the test window"
+    sleep 1.5  # the clock's next second takes the line away
     local text
     text=$(read_text "$test_w")
     [[ "$text" != *"Ответы сохранены"* ]] && pass "the line about the local copy went" ||
