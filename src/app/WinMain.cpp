@@ -49,8 +49,8 @@ QString ProgramFolder() {
 // Qt's plugins come only from the program's own folder: no plugin path from
 // the environment, from a qt.conf or from the folder the program was started
 // in (the shared protocols folder). Before the application object, which
-// loads the platform plugin, and again after it, which adds its own folder
-// back to what was set here.
+// loads the platform plugin, and again after it, since the application
+// object adds paths of its own to those set before it.
 void KeepPluginsToProgramFolder() {
   QCoreApplication::setLibraryPaths({ProgramFolder()});
   qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
