@@ -50,8 +50,9 @@ bool HeldByAnother(DWORD error) {
 }
 
 // Renames temp over path; while another program holds either file, tries
-// again in small steps for about a second before it gives up.
-bool ReplaceFile(const std::wstring& temp, const std::wstring& path) {
+// again in small steps for about a second before it gives up. (An open
+// reader blocks the rename even when it shares deletion.)
+bool RenameOver(const std::wstring& temp, const std::wstring& path) {
   constexpr int kTries = 20;
   constexpr DWORD kStepMs = 50;
   for (int attempt = 1;; ++attempt) {
@@ -74,7 +75,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   bool ok = WriteAll(file, data) && ::FlushFileBuffers(file);
   ok = ::CloseHandle(file) && ok;
   const std::wstring temp = WidePath(tempPath);
-  ok = ok && ReplaceFile(temp, WidePath(path));
+  ok = ok && RenameOver(temp, WidePath(path));
   if (!ok) ::DeleteFileW(temp.c_str());
   return ok;
 }
@@ -115,9 +116,9 @@ std::vector<std::string> ListRegularFiles(const std::string& folder) {
 }
 
 // Only files on a disk are kept: a folder does not open this way, and a
-// device name ("CON", "NUL", a pipe) is refused. A reader shares everything,
-// so that a station can replace its protocol while another one (or
-// zorkan-prot) reads it.
+// device name ("CON", "NUL", a pipe) is refused. A reader shares writing and
+// deletion too, so that it holds up a station's save (which waits for it)
+// no longer than the read itself lasts.
 TReadFile::TReadFile(const std::string& path) {
   const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
