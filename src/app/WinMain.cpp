@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <QFileInfo>
+#include <vector>
+
 #include "KemApplication.h"
 #include "Program.h"
 #include "platform/WinDesktopLock.h"
@@ -36,17 +39,37 @@ class TEndSessionFilter : public QAbstractNativeEventFilter {
   }
 };
 
+// The folder of zorkan.exe, where its plugins lie (platforms\, styles\).
+QString ProgramFolder() {
+  std::vector<wchar_t> name(32768);
+  const DWORD length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+  return QFileInfo(QString::fromWCharArray(name.data(), static_cast<int>(length))).absolutePath();
+}
+
+// Qt's plugins come only from the program's own folder: no plugin path from
+// the environment, from a qt.conf or from the folder the program was started
+// in (the shared protocols folder). Before the application object, which
+// loads the platform plugin, and again after it, since the application
+// object adds paths of its own to those set before it.
+void KeepPluginsToProgramFolder() {
+  QCoreApplication::setLibraryPaths({ProgramFolder()});
+  qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before the windowing framework starts: a thread can change its desktop
   // only while it has no window, and the application object makes one.
+  // The lock first narrows the search for libraries (NarrowLibrarySearch).
   TWinDesktopLock lock(SystemWin32());
   theLock = &lock;
   ::SetUnhandledExceptionFilter(ReleaseOnCrash);
+  KeepPluginsToProgramFolder();
   int code = 0;
   {
     TKemApplication app(argc, argv);
+    KeepPluginsToProgramFolder();
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     WinPlatform platform(SystemWin32());
     TBlockedClickFilter blockedClicks(platform);

@@ -20,6 +20,9 @@ inline constexpr unsigned kSetScreenSaverRunning = 97;
 inline constexpr unsigned kSimpleBeep = 0xFFFFFFFF;  // MessageBeep's default beep
 inline constexpr unsigned kBeepFrequency = 500;      // the warning tone, Hz
 inline constexpr unsigned kBeepDuration = 50;        // ms
+// SetDefaultDllDirectories: the program's folder, the system folder and
+// folders added by the program; never the current folder or PATH.
+inline constexpr unsigned kLoadLibrarySearchDefaultDirs = 0x00001000;
 // The private desktop's name, which other programs can see.
 inline constexpr char kPrivateDesktop[] = "KEM";
 }  // namespace win
@@ -29,6 +32,13 @@ class TWin32 {
   using THandle = void*;
 
   virtual ~TWin32() = default;
+
+  // SetDefaultDllDirectories(flags): where libraries loaded at run time are
+  // searched for, for the whole process.
+  virtual bool SetDefaultDllDirectories(unsigned flags) = 0;
+  // SetDllDirectoryW(folder); an empty folder takes the current folder out
+  // of the search order of the calls that still use the standard one.
+  virtual bool SetDllDirectory(const std::string& folder) = 0;
 
   // SystemParametersInfoA(action, param, value, 0): nothing is written to the
   // user profile and nothing is broadcast. value receives what the action

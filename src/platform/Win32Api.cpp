@@ -9,6 +9,14 @@ namespace {
 
 class TSystemWin32 : public TWin32 {
  public:
+  bool SetDefaultDllDirectories(unsigned flags) override {
+    return ::SetDefaultDllDirectories(flags) != FALSE;
+  }
+
+  bool SetDllDirectory(const std::string& folder) override {
+    return ::SetDllDirectoryW(WidePath(folder).c_str()) != FALSE;
+  }
+
   bool SystemParametersInfo(unsigned action, unsigned param, unsigned* value) override {
     BOOL result = FALSE;
     const bool ok = ::SystemParametersInfoA(action, param, &result, 0) != FALSE;

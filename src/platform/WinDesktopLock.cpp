@@ -1,10 +1,13 @@
 #include "WinDesktopLock.h"
 
+#include "WinPlatform.h"
+
 TWinDesktopLock::TWinDesktopLock(TWin32& api) : api_(api) { Take(); }
 
 TWinDesktopLock::~TWinDesktopLock() { Release(); }
 
 void TWinDesktopLock::Take() {
+  NarrowLibrarySearch(api_);
   unsigned active = 0;
   if (api_.SystemParametersInfo(win::kGetScreenSaveActive, 0, &active) && active != 0) {
     saverWasActive_ = true;

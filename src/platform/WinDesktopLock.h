@@ -1,12 +1,15 @@
 #pragma once
 // The lock-down of a Windows station: taken before the program creates its
 // first window, released after its last one.
-// - Take: the screen saver off (its former state kept), the screen-saver-
-//   running flag on (Windows then withholds the task-switching keys), and the
-//   program's main thread moved onto a private desktop "KEM" of its own,
-//   made the input desktop: no task bar, no other program's windows.
-//   Each desktop step that fails ends the take there; the program goes on
-//   with what was achieved (on the former desktop if it could not move).
+// - Take: first the search for libraries narrowed to the program's folder
+//   and the system's (NarrowLibrarySearch: zorkan.exe takes the lock before
+//   anything else), then the screen saver off (its former state kept), the
+//   screen-saver-running flag on (Windows then withholds the task-switching
+//   keys), and the program's main thread moved onto a private desktop "KEM"
+//   of its own, made the input desktop: no task bar, no other program's
+//   windows. Each desktop step that fails ends the take there; the program
+//   goes on with what was achieved (on the former desktop if it could not
+//   move).
 // - Release: back to the former desktop, the private one closed, the flag
 //   cleared, the screen saver on again if it was on, the clipboard emptied.
 //   It undoes only what exists and runs once, however often it is called.

@@ -48,3 +48,8 @@ std::string DriveRootOf(const std::string& path) {
   }
   return "\\";
 }
+
+void NarrowLibrarySearch(TWin32& api) {
+  api.SetDefaultDllDirectories(win::kLoadLibrarySearchDefaultDirs);
+  api.SetDllDirectory("");
+}

@@ -30,3 +30,11 @@ class WinPlatform : public TPlatform {
 // the server and share of a network path ("\\server\share\"), or "\" (the
 // current drive) for a path with neither. "/" counts as "\".
 std::string DriveRootOf(const std::string& path);
+
+// Libraries loaded at run time (the windowing framework's plugins, and
+// whatever they load) are searched for only in the program's folder and the
+// system's, never in the current folder: a program is started from the
+// shared protocols folder, which every station can write to. Called first
+// thing in main, before anything loads a library; each call is made even
+// when the other fails (an older system may lack one).
+void NarrowLibrarySearch(TWin32& api);

@@ -41,6 +41,29 @@ HANDLE CreateTemporary(const std::string& path, std::string& tempPath) {
   return INVALID_HANDLE_VALUE;
 }
 
+// Whether a failed replacement may succeed a moment later: another program
+// holds the file (a virus scanner or an indexer looks into new files, or a
+// reader opened it without sharing its deletion).
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Renames temp over path; while another program holds either file, tries
+// again in small steps for about a second before it gives up. (An open
+// reader blocks the rename even when it shares deletion.)
+bool RenameOver(const std::wstring& temp, const std::wstring& path) {
+  constexpr int kTries = 20;
+  constexpr DWORD kStepMs = 50;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(temp.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    if (attempt == kTries || !HeldByAnother(::GetLastError())) return false;
+    ::Sleep(kStepMs);
+  }
+}
+
 }  // namespace
 
 // The new bytes are flushed to the disk before the rename, and the rename is
@@ -52,8 +75,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   bool ok = WriteAll(file, data) && ::FlushFileBuffers(file);
   ok = ::CloseHandle(file) && ok;
   const std::wstring temp = WidePath(tempPath);
-  ok = ok && ::MoveFileExW(temp.c_str(), WidePath(path).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  ok = ok && RenameOver(temp, WidePath(path));
   if (!ok) ::DeleteFileW(temp.c_str());
   return ok;
 }
@@ -94,9 +116,12 @@ std::vector<std::string> ListRegularFiles(const std::string& folder) {
 }
 
 // Only files on a disk are kept: a folder does not open this way, and a
-// device name ("CON", "NUL", a pipe) is refused.
+// device name ("CON", "NUL", a pipe) is refused. A reader shares writing and
+// deletion too, so that it holds up a station's save (which waits for it)
+// no longer than the read itself lasts.
 TReadFile::TReadFile(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   if (::GetFileType(file) != FILE_TYPE_DISK) {

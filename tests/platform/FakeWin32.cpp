@@ -18,6 +18,15 @@ std::string FakeWin32::Name(THandle handle) const {
   return index == 0 || index > handles_.size() ? "?" : handles_[index - 1];
 }
 
+bool FakeWin32::SetDefaultDllDirectories(unsigned flags) {
+  return Call("SetDefaultDllDirectories " + std::to_string(flags));
+}
+
+// The folder in quotes, so that the empty one shows.
+bool FakeWin32::SetDllDirectory(const std::string& folder) {
+  return Call("SetDllDirectory \"" + folder + "\"");
+}
+
 bool FakeWin32::SystemParametersInfo(unsigned action, unsigned param, unsigned* value) {
   if (!Call("SystemParametersInfo " + std::to_string(action) + " " + std::to_string(param)))
     return false;

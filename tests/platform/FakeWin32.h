@@ -28,6 +28,8 @@ class FakeWin32 : public TWin32 {
   std::map<std::string, unsigned> driveTypes;
   std::vector<std::string> log;
 
+  bool SetDefaultDllDirectories(unsigned flags) override;
+  bool SetDllDirectory(const std::string& folder) override;
   bool SystemParametersInfo(unsigned action, unsigned param, unsigned* value) override;
   void GetDesktopWindow() override { Log("GetDesktopWindow"); }
   THandle GetProcessWindowStation() override;

@@ -14,22 +14,26 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-const Log kSaverOff = {"SystemParametersInfo 16 0", "SystemParametersInfo 17 0",
-                       "SystemParametersInfo 97 1", "GetDesktopWindow"};
-const Log kRelease = {"SystemParametersInfo 97 0", "SystemParametersInfo 17 1", "OpenClipboard",
-                      "EmptyClipboard", "CloseClipboard"};
-
 Log Joined(std::initializer_list<Log> parts) {
   Log all;
   for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
+// Libraries are searched for only in the program's folder and the system's
+// before any other call of the program; then the screen saver goes off.
+const Log kLibrarySearch = {"SetDefaultDllDirectories 4096", "SetDllDirectory \"\""};
+const Log kBeforeDesktop = Joined({kLibrarySearch,
+                                   {"SystemParametersInfo 16 0", "SystemParametersInfo 17 0",
+                                    "SystemParametersInfo 97 1", "GetDesktopWindow"}});
+const Log kRelease = {"SystemParametersInfo 97 0", "SystemParametersInfo 17 1", "OpenClipboard",
+                      "EmptyClipboard", "CloseClipboard"};
+
 TEST(WinDesktopLock, TakesThePrivateDesktopBeforeAnythingElseAndPutsAllBack) {
   FakeWin32 api;
   {
     TWinDesktopLock lock(api);
-    EXPECT_EQ(api.log, Joined({kSaverOff,
+    EXPECT_EQ(api.log, Joined({kBeforeDesktop,
                                {"GetProcessWindowStation", "GetThreadDesktop", "CreateDesktop KEM",
                                 "SetThreadDesktop KEM", "SwitchDesktop KEM"}}));
     EXPECT_TRUE(lock.OnPrivateDesktop());
@@ -71,7 +75,7 @@ TEST_P(WinDesktopLockFailure, StaysWhereItGotAndReleasesOnlyThat) {
     EXPECT_FALSE(lock.OnPrivateDesktop());
     EXPECT_EQ(api.threadDesktop, c.threadAfterTake);
     EXPECT_EQ(api.inputDesktop, "Default");
-    EXPECT_EQ(api.log, Joined({kSaverOff, c.take}));
+    EXPECT_EQ(api.log, Joined({kBeforeDesktop, c.take}));
     api.log.clear();
   }
   EXPECT_EQ(api.log, Joined({c.release, kRelease}));
@@ -107,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DesktopFailure>& info) {
       return std::string(info.param.failing);
     });
+
+// A system that refuses the narrower search still gets the whole lock-down.
+TEST(WinDesktopLock, LibrarySearchThatFailsDoesNotStopTheTake) {
+  for (const char* failing : {"SetDefaultDllDirectories", "SetDllDirectory"}) {
+    FakeWin32 api;
+    api.failing = {failing};
+    TWinDesktopLock lock(api);
+    EXPECT_TRUE(lock.OnPrivateDesktop()) << failing;
+    EXPECT_EQ(Log(api.log.begin(), api.log.begin() + 2), kLibrarySearch) << failing;
+  }
+}
 
 TEST(WinDesktopLock, ScreenSaverOffBeforeStaysOffAfter) {
   FakeWin32 api;

@@ -85,6 +85,18 @@ TEST(WinPlatform, SelectLayoutCyclesThroughTheSystemsLayouts) {
   EXPECT_EQ(api.activeLayout, 0u);
 }
 
+// Both calls are made, in this order, whichever of them fails.
+TEST(WinPlatform, LibrarySearchLeavesOutTheCurrentFolder) {
+  for (const char* failing : {"", "SetDefaultDllDirectories", "SetDllDirectory"}) {
+    FakeWin32 api;
+    api.failing = {failing};
+    NarrowLibrarySearch(api);
+    EXPECT_EQ(api.log,
+              (std::vector<std::string>{"SetDefaultDllDirectories 4096", "SetDllDirectory \"\""}))
+        << failing;
+  }
+}
+
 TEST(WinPlatform, ClockIsTheSystemsLocalTimeAndTickCount) {
   FakeWin32 api;
   WinPlatform platform(api);

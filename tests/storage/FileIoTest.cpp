@@ -8,6 +8,11 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "storage/WinPath.h"
 #endif
 
@@ -61,25 +66,104 @@ TEST(FileIo, FileLargerThanTheLimitIsNotRead) {
 }
 
 #ifdef _WIN32
+int FilesIn(const std::string& folder) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder)))
+    files += entry.is_regular_file() ? 1 : 0;
+  return files;
+}
+
+HANDLE OpenShared(const std::string& path, DWORD access, DWORD sharing) {
+  return ::CreateFileW(WidePath(path).c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Windows keeps a file that another program holds open without sharing its
-// deletion: the replacement fails, says so, and leaves the old file whole
-// and no temporary file behind.
+// deletion: the replacement fails after its tries, says so, and leaves the
+// old file whole and no temporary file behind.
 TEST(FileIo, ReplacementOfAFileHeldOpenFailsAndKeepsTheOldOne) {
   TTempDir dir;
   const std::string path = dir.File("Протокол.p");
   ASSERT_TRUE(WriteFileAtomically(path, "old"));
-  const HANDLE held = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held = OpenShared(path, GENERIC_READ, FILE_SHARE_READ);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteFileAtomically(path, "new"));
   ::CloseHandle(held);
   EXPECT_EQ(ReadFileBytes(path), "old");
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(PathOf(dir.Path())))
-    files += entry.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
   EXPECT_TRUE(WriteFileAtomically(path, "new"));
   EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+// A reader leaves the file open to everything a writer does: writing,
+// renaming and deleting it.
+TEST(FileIo, ReaderSharesTheFileWithWritersAndDeletion) {
+  const std::pair<DWORD, const char*> accesses[] = {
+      {GENERIC_READ, "read"}, {GENERIC_WRITE, "write"}, {DELETE, "delete"}};
+  TTempDir dir;
+  const std::string path = dir.File("Протокол.p");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  TReadFile reader(path);
+  ASSERT_TRUE(reader.IsOpen());
+  for (const auto& [access, name] : accesses) {
+    const HANDLE other =
+        OpenShared(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE) << name;
+    if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+  }
+}
+
+// Another station (or zorkan-prot) reads the protocol again and again while
+// this one saves it: every save succeeds, and the reader only ever sees a
+// whole version. (Sharing goes by handle, so a thread stands in for the
+// other process.)
+TEST(FileIo, SavesSucceedWhileAnotherReadsTheProtocolInALoop) {
+  TTempDir dir;
+  const std::string path = dir.File("001-001.p");
+  const std::string tail(4000, '.');
+  const auto version = [&](int i) { return "версия " + std::to_string(i) + tail; };
+  ASSERT_TRUE(WriteFileAtomically(path, version(0)));
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (!stop) {
+      std::string bytes;
+      if (ReadWholeFile(path, bytes, 1 << 20)) {
+        reads++;
+        if (!bytes.ends_with(tail) || bytes.rfind("версия ", 0) != 0) torn++;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  constexpr int kSaves = 30;
+  int saved = 0;
+  for (int i = 1; i <= kSaves; ++i) saved += WriteFileAtomically(path, version(i)) ? 1 : 0;
+  stop = true;
+  reader.join();
+  EXPECT_EQ(saved, kSaves);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_TRUE(ReadFileBytes(path) == version(kSaves)) << "the last save is on disk";
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
+}
+
+// A virus scanner holds a new file for a moment: the save waits for it.
+TEST(FileIo, SaveWaitsForAProgramThatLetsGoOfTheFileSoon) {
+  TTempDir dir;
+  const std::string path = dir.File("Протокол.p");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  std::promise<bool> holding;
+  std::thread holder([&] {
+    const HANDLE held = OpenShared(path, GENERIC_READ, 0);
+    holding.set_value(held != INVALID_HANDLE_VALUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+  });
+  EXPECT_TRUE(holding.get_future().get()) << "the file was not held";
+  EXPECT_TRUE(WriteFileAtomically(path, "new"));
+  holder.join();
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
 }
 
 TEST(FileIo, DeviceNamesAreNotFiles) {

@@ -2,6 +2,10 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#include "platform/WinPlatform.h"
+#endif
+
 #include "storage/Header.h"
 #include "toolkit/BankCommands.h"
 #include "toolkit/CommandLine.h"
@@ -31,6 +35,9 @@ constexpr char kUsage[] = R"(Использование:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  NarrowLibrarySearch(SystemWin32());
+#endif
   return RunCommandLine(
       argc, argv, kUsage,
       {{"build", 2, [](const auto& a) { return BuildBank(a[0], a[1], std::cout); }},

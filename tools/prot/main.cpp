@@ -2,6 +2,10 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#include "platform/WinPlatform.h"
+#endif
+
 #include "toolkit/Audit.h"
 #include "toolkit/CommandLine.h"
 #include "toolkit/ProtCommands.h"
@@ -55,6 +59,9 @@ constexpr char kUsage[] = R"(Использование:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  NarrowLibrarySearch(SystemWin32());
+#endif
   return RunCommandLine(
       argc, argv, kUsage,
       {{"dump", 1, [](const auto& a) { return DumpProtocol(a[0], std::cout); }},
