@@ -427,6 +427,12 @@ test_window() {
       fail "the line about the local copy stays: '$text'"
     row=$fault
   fi
+  # At the result page: the fault strikes before the last "Далее", whose save
+  # is the last the share would get; the result page reads the station's copy.
+  if strikes result; then
+    row=$fault@result
+    fault_on
+  fi
   next_task 4
 }
 
@@ -437,8 +443,7 @@ result_page() {
     wait_exit "finishing" 10 || die "the program did not end"
     return
   fi
-  row=$fault@result
-  fault_on
+  must_window '^Результат' "the result page"
   keys Escape
   box_answer yes
   local saved=no
@@ -457,24 +462,9 @@ result_page() {
     [[ -n "$(pending)" ]] && pass "the local copy is pending at the end" ||
       fail "no local copy is pending at the end"
   fi
-  # The next start: with the folder still silent, the same numbers resume
-  # from the local copy.
-  if [[ $fault == hang || $fault == eio ]]; then
-    fault_on
-    start_zorkan
-    if answers "start with the folder silent" '^Сеанс$'; then
-      keys Tab; typed 4321
-      keys Tab; typed 001
-      keys Tab; typed 001
-      keys Return
-      if answers "the same numbers again" '^Зоркан$'; then
-        shot "$row-resume"
-        says "$window" "the question" "Обнаружен одноимённый файл"
-        says "$window" "the question" "Продолжить сеанс тестирования?"
-        box_answer no
-      fi
-    fi
-  fi
+  # The next start happens with the folder back: a program cannot even be
+  # started in a folder that does not answer (its launcher's change of
+  # folder waits for it). That start writes the pending copy to the folder.
   fault_off
   kill -0 "$zorkan_pid" 2>/dev/null || start_zorkan
   local w
