@@ -2,10 +2,12 @@
 # The station's Debian package: made from the build, its content (no library
 # search path in its programs), and (as root, where no zorkan package is
 # installed already) installed with dpkg on this machine, a short session
-# through the installed login session (its protocol readable by the
-# session's account alone), postinst run again over a protocols' folder of
+# through the installed login session with its shipped settings (the demo
+# bank copied into the banks' folder, as a technician copies banks; its
+# protocol readable by the session's account alone), postinst run again over a protocols' folder of
 # another mode and over a link in its place (both left as they are), removed
-# and purged, after which nothing of it may be left but the protocols.
+# and purged, after which nothing of it may be left but the bank and the
+# protocol.
 #
 #   package.sh BUILD PLUGINS
 #
@@ -34,7 +36,9 @@ source "$here/kit.sh"
 # Where the package puts anything, and the protocols' folder.
 roots=(/opt/zorkan /etc/zorkan /usr/libexec/zorkan /usr/share/zorkan /var/lib/zorkan)
 protocols=/var/lib/zorkan/protocols
+banks=/var/lib/zorkan/banks
 made_protocol=""
+copied_bank=""
 held=/var/lib/zorkan/protocols.held  # the folder while a link takes its place
 
 cleanup() {
@@ -47,7 +51,8 @@ cleanup() {
   if [[ $installed_by_us == yes ]]; then
     with_dpkg -P zorkan >/dev/null 2>&1 || true
     [[ -n "$made_protocol" ]] && rm -f "$made_protocol"
-    rmdir "$protocols" /var/lib/zorkan 2>/dev/null || true
+    [[ -n "$copied_bank" ]] && rm -f "$copied_bank"
+    rmdir "$protocols" "$banks" /var/lib/zorkan 2>/dev/null || true
   fi
   rm -rf "$tmp"
   exit "$status"
@@ -108,10 +113,12 @@ sort >"$tmp/expected.txt" <<'LIST'
 ./usr/bin/zorkan -> /opt/zorkan/zorkan
 ./usr/bin/zorkan-bank -> /opt/zorkan/zorkan-bank
 ./usr/bin/zorkan-prot -> /opt/zorkan/zorkan-prot
+./usr/bin/zorkan-station
 ./usr/libexec/zorkan/zorkan-session
 ./usr/share/applications/zorkan.desktop
 ./usr/share/man/man1/zorkan-bank.1.gz
 ./usr/share/man/man1/zorkan-prot.1.gz
+./usr/share/man/man1/zorkan-station.1.gz
 ./usr/share/man/man1/zorkan.1.gz
 ./usr/share/wayland-sessions/zorkan.desktop
 ./usr/share/zorkan/Демо.tst
@@ -173,17 +180,17 @@ check "/usr/bin/zorkan" /opt/zorkan/zorkan "$(readlink -f /usr/bin/zorkan)"
 /usr/bin/zorkan-prot --help >/dev/null 2>&1 && pass "zorkan-prot runs from /usr/bin" ||
   fail "zorkan-prot --help failed"
 check "the protocols' folder" "1777" "$(stat -c %a "$protocols" 2>/dev/null)"
+check "the banks' folder" "755" "$(stat -c %a "$banks" 2>/dev/null)"
+check "the settings' banks' folder" "BANKS=$banks" "$(grep '^BANKS=' /etc/zorkan/kiosk.conf)"
+/usr/bin/zorkan-station --help >/dev/null 2>&1 && pass "zorkan-station --help runs" ||
+  fail "zorkan-station --help failed"
 dpkg -L zorkan | sort >"$tmp/owned.txt"
 
 echo "--- a session through the installed login session"
-mkdir -p "$tmp/banks"
-cp /usr/share/zorkan/Демо.tst "$tmp/banks/"
-cat >"$tmp/kiosk.conf" <<CONF
-BANKS=$tmp/banks
-PROTOCOLS=$protocols
-CONF
+copied_bank=$banks/Демо.tst
+cp /usr/share/zorkan/Демо.tst "$banks/"
 start_session "$(sed -n 's/^Exec=//p' /usr/share/wayland-sessions/zorkan.desktop)" "$plugins" \
-  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 ZORKAN_SESSION_CONF="$tmp/kiosk.conf"
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1
 wait_form "Сеанс" "opening form"
 keys Tab
 typed 2026
@@ -223,12 +230,12 @@ left=$(while read -r path; do if [[ -e "$path" && ! -d "$path" ]]; then echo "$p
 check "after dpkg -r, the package's files left" "/etc/zorkan/kiosk.conf" "$left"
 with_dpkg -P zorkan >"$tmp/dpkg.log" || { cat "$tmp/dpkg.log"; die "dpkg -P failed"; }
 installed_by_us=no
-check "after dpkg -P, what is left" "$made_protocol" "$(left_files)"
-for path in /usr/bin/zorkan /usr/bin/zorkan-bank /usr/bin/zorkan-prot /etc/zorkan; do
+check "after dpkg -P, what is left" "$(printf '%s\n' "$made_protocol" "$copied_bank" | sort)" "$(left_files)"
+for path in /usr/bin/zorkan /usr/bin/zorkan-bank /usr/bin/zorkan-prot /usr/bin/zorkan-station /etc/zorkan; do
   if [[ -L "$path" || -e "$path" ]]; then fail "$path is left"; else pass "no $path is left"; fi
 done
-rm -f "$made_protocol"
-rmdir "$protocols" /var/lib/zorkan
+rm -f "$made_protocol" "$copied_bank"
+rmdir "$protocols" "$banks" /var/lib/zorkan
 
 summary
 ((failures == 0))
