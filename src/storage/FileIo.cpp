@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -81,6 +82,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   return synced;
 }
 
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string file = path.substr(path.find_last_of('/') + 1);
+  for (const std::string& name : ListRegularFiles(folder)) {
+    unsigned long pid = 0;
+    if (IsTemporaryOf(name, file, pid) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink((folder + "/" + name).c_str());
+  }
+}
+
 bool RemoveIfEmpty(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return false;
@@ -102,8 +113,7 @@ std::vector<std::string> ListRegularFiles(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     const std::string name = entry->d_name;
-    if (::stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      names.push_back(name);
+    if (::stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }
   ::closedir(dir);
   return names;

@@ -21,6 +21,16 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limi
 // that the file system does not offer counts as done.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
+// Removes the temporary files that replacements of path left behind when
+// their writer died in the middle (a program that ended while its share
+// hung): those of processes that no longer run on this computer.
+void RemoveStaleTemporaries(const std::string& path);
+
+// Whether name is that of a temporary file of a replacement of file (its
+// name, a "." and the writer's process number, a "." and a count, ".tmp");
+// pid gets the process number.
+bool IsTemporaryOf(const std::string& name, const std::string& file, unsigned long& pid);
+
 // Removes the file at path only when it is a regular file that holds no
 // byte; true when it was removed.
 bool RemoveIfEmpty(const std::string& path);

@@ -14,3 +14,22 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limi
   }
   return true;
 }
+
+bool IsTemporaryOf(const std::string& name, const std::string& file, unsigned long& pid) {
+  const std::string ending = ".tmp";
+  if (name.size() <= file.size() + ending.size() + 1 || name.compare(0, file.size(), file) != 0 ||
+      name[file.size()] != '.' ||
+      name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+    return false;
+  const std::string middle =
+      name.substr(file.size() + 1, name.size() - file.size() - 1 - ending.size());
+  const std::size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size()) return false;
+  pid = 0;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    if (i == dot) continue;
+    if (middle[i] < '0' || middle[i] > '9') return false;
+    if (i < dot) pid = pid * 10 + static_cast<unsigned long>(middle[i] - '0');
+  }
+  return pid != 0;
+}

@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-
-#include <cerrno>
 #include <cstdlib>
 
 namespace {

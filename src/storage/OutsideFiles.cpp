@@ -143,4 +143,11 @@ std::string TOutsideFiles::Identity(const std::string& folder) {
       .Payload;
 }
 
+void TOutsideFiles::RemoveStale(const std::string& path) {
+  RunOutside([&](std::string&) {
+    system_.RemoveStale(path);
+    return '1';
+  });
+}
+
 std::shared_ptr<TProtocolFiles> MakeShareFiles() { return std::make_shared<TOutsideFiles>(); }

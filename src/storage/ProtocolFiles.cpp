@@ -45,6 +45,8 @@ std::vector<std::string> TSystemFiles::ListFolders(const std::string& folder) {
 
 std::string TSystemFiles::Identity(const std::string& folder) { return FileSystemIdentity(folder); }
 
+void TSystemFiles::RemoveStale(const std::string& path) { RemoveStaleTemporaries(path); }
+
 #ifdef _WIN32
 std::shared_ptr<TProtocolFiles> MakeShareFiles() { return std::make_shared<TSystemFiles>(); }
 #endif

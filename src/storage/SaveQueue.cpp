@@ -58,13 +58,14 @@ struct TSaveQueue::TState {
 
   mutable std::mutex Mutex;
   mutable std::condition_variable Changed;
-  std::string Latest;         // the bytes of the last save
-  std::uint64_t Stored = 0;   // saves made
-  std::uint64_t Written = 0;  // the last save the protocols folder has
-  bool Marked = false;        // whether the copy's pending marker is there
+  std::string Latest;                            // the bytes of the last save
+  std::uint64_t Stored = 0;                      // saves made
+  std::uint64_t Written = 0;                     // the last save the protocols folder has
+  bool Marked = false;                           // whether the copy's pending marker is there
   std::chrono::steady_clock::time_point Behind;  // the first save not yet written
   bool Stopping = false;
   bool Started = false;
+  bool CleanedUp = false;  // whether earlier runs' leftovers were removed
 
   void Run();
   bool WriteProtocol(const std::string& bytes);
@@ -145,7 +146,12 @@ bool TSaveQueue::TState::WriteProtocol(const std::string& bytes) {
   if (Identity.empty()) Identity = now;
   if (now != Identity) return false;  // not the file system the session began on
   std::lock_guard writing(*WriteLock);
-  return Share->Write(Protocol, bytes);
+  if (!Share->Write(Protocol, bytes)) return false;
+  // Once per session: what writers of an earlier run left there when they
+  // died in the middle of a save.
+  if (!CleanedUp) Share->RemoveStale(Protocol);
+  CleanedUp = true;
+  return true;
 }
 
 void TSaveQueue::TState::Run() {
@@ -185,8 +191,11 @@ bool PushCopy(TProtocolFiles& local, TProtocolFiles& share, const TPendingCopy& 
   const TFound found = share.Read(pending.Protocol, there);
   if (found == TFound::kFile && IsFurtherOn(there, copy)) return local.Remove(marker);
   // A folder that does not answer, or is gone, is tried again later.
-  if (found != TFound::kFile && share.Identity(FolderOfPath(pending.Protocol)).empty()) return false;
-  return share.Write(pending.Protocol, copy) && local.Remove(marker);
+  if (found != TFound::kFile && share.Identity(FolderOfPath(pending.Protocol)).empty())
+    return false;
+  if (!share.Write(pending.Protocol, copy)) return false;
+  share.RemoveStale(pending.Protocol);
+  return local.Remove(marker);
 }
 
 }  // namespace

@@ -450,7 +450,7 @@ result_page() {
   if answers "finishing" '^Зоркан$'; then
     shot "$row-box"
     says "$window" "the box at the end" "Протокол сохранён на этом компьютере"
-    says "$window" "the box at the end" "001-001.p"
+    says "$window" "the box at the end" "001-001."  # the p is read as a Cyrillic р
     box_answer ok
     saved=yes
   fi

@@ -18,6 +18,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "support/TestKit.h"
 
 namespace {
@@ -172,3 +177,48 @@ TEST(FileIo, DeviceNamesAreNotFiles) {
 #endif
 
 }  // namespace
+
+TEST(FileIo, TemporaryNamesAreThoseOfTheFileAndAWriter) {
+  struct TCase {
+    const char* name;
+    bool temporary;
+    unsigned long pid;
+  } cases[] = {
+      {"001-001.p.4242.7.tmp", true, 4242},
+      {"001-001.p.4242.tmp", false, 0},  // no count
+      {"001-001.p..7.tmp", false, 0},    // no writer
+      {"001-001.p.42x.7.tmp", false, 0},
+      {"001-001.p.0.7.tmp", false, 0},
+      {"001-001.p", false, 0},
+      {"001-002.p.4242.7.tmp", false, 0},  // another protocol's
+      {"001-001.pp.4242.7.tmp", false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned long pid = 0;
+    EXPECT_EQ(IsTemporaryOf(c.name, "001-001.p", pid), c.temporary);
+    if (c.temporary) EXPECT_EQ(pid, c.pid);
+  }
+}
+
+#ifndef _WIN32
+// A writer that died in the middle of a save (a program that ended while its
+// share hung) leaves its temporary file; the next writer removes it, and
+// nothing of a writer that still runs or of another protocol.
+TEST(FileIo, TemporariesOfDeadWritersGoAndTheRestStays) {
+  TTempDir dir;
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = "001-001.p." + std::to_string(dead) + ".1.tmp";
+  const std::string alive = "001-001.p." + std::to_string(::getpid()) + ".2.tmp";
+  const std::string other = "001-002.p." + std::to_string(dead) + ".1.tmp";
+  for (const std::string& name : {gone, alive, other, std::string("001-001.p")})
+    WriteFileBytes(dir.File(name), "x");
+  RemoveStaleTemporaries(dir.File("001-001.p"));
+  EXPECT_FALSE(std::filesystem::exists(PathOf(dir.File(gone))));
+  for (const std::string& name : {alive, other, std::string("001-001.p")})
+    EXPECT_TRUE(std::filesystem::exists(PathOf(dir.File(name)))) << name;
+}
+#endif
