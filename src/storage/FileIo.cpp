@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -82,14 +81,28 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   return synced;
 }
 
-void RemoveStaleTemporaries(const std::string& path) {
+// Whether process pid runs (a zombie has ended: only its parent has not yet
+// taken note of it).
+bool ProcessRuns(unsigned long pid) {
+  std::string stat;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", stat, 4096)) return false;
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
+
+bool RemoveStaleTemporaries(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string file = path.substr(path.find_last_of('/') + 1);
+  bool clean = true;
   for (const std::string& name : ListRegularFiles(folder)) {
     unsigned long pid = 0;
-    if (IsTemporaryOf(name, file, pid) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    if (!IsTemporaryOf(name, file, pid)) continue;
+    if (ProcessRuns(pid))
+      clean = clean && pid == static_cast<unsigned long>(::getpid());
+    else
       ::unlink((folder + "/" + name).c_str());
   }
+  return clean;
 }
 
 bool RemoveIfEmpty(const std::string& path) {

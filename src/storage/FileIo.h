@@ -23,8 +23,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 // Removes the temporary files that replacements of path left behind when
 // their writer died in the middle (a program that ended while its share
-// hung): those of processes that no longer run on this computer.
-void RemoveStaleTemporaries(const std::string& path);
+// hung): those of processes that no longer run on this computer. False when
+// one of a process that still runs is left (a writer that may yet die).
+bool RemoveStaleTemporaries(const std::string& path);
 
 // Whether name is that of a temporary file of a replacement of file (its
 // name, a "." and the writer's process number, a "." and a count, ".tmp");

@@ -143,11 +143,8 @@ std::string TOutsideFiles::Identity(const std::string& folder) {
       .Payload;
 }
 
-void TOutsideFiles::RemoveStale(const std::string& path) {
-  RunOutside([&](std::string&) {
-    system_.RemoveStale(path);
-    return '1';
-  });
+bool TOutsideFiles::RemoveStale(const std::string& path) {
+  return RunBool([&] { return system_.RemoveStale(path); });
 }
 
 std::shared_ptr<TProtocolFiles> MakeShareFiles() { return std::make_shared<TOutsideFiles>(); }

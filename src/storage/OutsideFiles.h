@@ -22,7 +22,7 @@ class TOutsideFiles : public TProtocolFiles {
   std::vector<std::string> List(const std::string& folder) override;
   std::vector<std::string> ListFolders(const std::string& folder) override;
   std::string Identity(const std::string& folder) override;
-  void RemoveStale(const std::string& path) override;
+  bool RemoveStale(const std::string& path) override;
 
  private:
   TSystemFiles system_;

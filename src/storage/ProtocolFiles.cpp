@@ -45,7 +45,7 @@ std::vector<std::string> TSystemFiles::ListFolders(const std::string& folder) {
 
 std::string TSystemFiles::Identity(const std::string& folder) { return FileSystemIdentity(folder); }
 
-void TSystemFiles::RemoveStale(const std::string& path) { RemoveStaleTemporaries(path); }
+bool TSystemFiles::RemoveStale(const std::string& path) { return RemoveStaleTemporaries(path); }
 
 #ifdef _WIN32
 std::shared_ptr<TProtocolFiles> MakeShareFiles() { return std::make_shared<TSystemFiles>(); }

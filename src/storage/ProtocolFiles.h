@@ -31,8 +31,9 @@ class TProtocolFiles {
   virtual std::vector<std::string> ListFolders(const std::string& folder) = 0;
   // The identity of the file system folder lies on, "" when unknown.
   virtual std::string Identity(const std::string& folder) = 0;
-  // Removes what replacements of path left behind when their writer died.
-  virtual void RemoveStale(const std::string& path) = 0;
+  // Removes what replacements of path left behind when their writer died;
+  // false while a writer that still runs has something there.
+  virtual bool RemoveStale(const std::string& path) = 0;
 };
 
 // The system's own calls (FileIo.h, LocalState.h).
@@ -46,7 +47,7 @@ class TSystemFiles : public TProtocolFiles {
   std::vector<std::string> List(const std::string& folder) override;
   std::vector<std::string> ListFolders(const std::string& folder) override;
   std::string Identity(const std::string& folder) override;
-  void RemoveStale(const std::string& path) override;
+  bool RemoveStale(const std::string& path) override;
 };
 
 // The calls into the protocols folder as the program makes them: each by a

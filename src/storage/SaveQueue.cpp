@@ -147,10 +147,9 @@ bool TSaveQueue::TState::WriteProtocol(const std::string& bytes) {
   if (now != Identity) return false;  // not the file system the session began on
   std::lock_guard writing(*WriteLock);
   if (!Share->Write(Protocol, bytes)) return false;
-  // Once per session: what writers of an earlier run left there when they
-  // died in the middle of a save.
-  if (!CleanedUp) Share->RemoveStale(Protocol);
-  CleanedUp = true;
+  // What writers of an earlier run left there when they died in the middle
+  // of a save, until nothing is left.
+  if (!CleanedUp) CleanedUp = Share->RemoveStale(Protocol);
   return true;
 }
 
@@ -193,9 +192,10 @@ bool PushCopy(TProtocolFiles& local, TProtocolFiles& share, const TPendingCopy& 
   // A folder that does not answer, or is gone, is tried again later.
   if (found != TFound::kFile && share.Identity(FolderOfPath(pending.Protocol)).empty())
     return false;
-  if (!share.Write(pending.Protocol, copy)) return false;
-  share.RemoveStale(pending.Protocol);
-  return local.Remove(marker);
+  // Done once nothing of a writer of an earlier run is left there (one held
+  // by the share dies when the share lets it go); until then, again later.
+  return share.Write(pending.Protocol, copy) && share.RemoveStale(pending.Protocol) &&
+         local.Remove(marker);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST(FileIo, TemporariesOfDeadWritersGoAndTheRestStays) {
   const std::string other = "001-002.p." + std::to_string(dead) + ".1.tmp";
   for (const std::string& name : {gone, alive, other, std::string("001-001.p")})
     WriteFileBytes(dir.File(name), "x");
-  RemoveStaleTemporaries(dir.File("001-001.p"));
+  EXPECT_TRUE(RemoveStaleTemporaries(dir.File("001-001.p"))) << "ours may stay";
   EXPECT_FALSE(std::filesystem::exists(PathOf(dir.File(gone))));
   for (const std::string& name : {alive, other, std::string("001-001.p")})
     EXPECT_TRUE(std::filesystem::exists(PathOf(dir.File(name)))) << name;

@@ -38,7 +38,7 @@ class TFakeFiles : public TProtocolFiles {
   std::vector<std::string> List(const std::string& folder) override;
   std::vector<std::string> ListFolders(const std::string& folder) override;
   std::string Identity(const std::string& folder) override;
-  void RemoveStale(const std::string&) override {}
+  bool RemoveStale(const std::string&) override { return true; }
 
  private:
   // Waits while the path's folder hangs; false when it fails.
