@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 
+#include "Backdrop.h"
 #include "KioskFacts.h"
 
 namespace {
@@ -20,6 +24,26 @@ std::string WaylandSocketPath() {
   return std::string(dir) + "/" + name;
 }
 
+// The backdrop window, shown over the whole screen. It takes no clicks: the
+// compositor gives the keyboard to the window clicked, and a program cannot
+// ask for it back (the kiosk compositor offers no activation), so a click on
+// the backdrop would leave the form in front without its keys. Its input
+// region lies outside it, and a click there reaches no window at all.
+std::unique_ptr<QWidget> ShowBackdrop() {
+  auto backdrop = std::make_unique<QWidget>();
+  backdrop->setObjectName(QString::fromLatin1(kBackdropName));
+  backdrop->setWindowTitle(QString::fromLatin1(kBackdropName));
+  QPalette palette = backdrop->palette();
+  palette.setColor(QPalette::Window, QColor::fromRgb(kBackdropRgb));
+  backdrop->setPalette(palette);
+  backdrop->setAutoFillBackground(true);
+  backdrop->setFocusPolicy(Qt::NoFocus);
+  backdrop->winId();
+  backdrop->windowHandle()->setMask(QRegion(-1, -1, 1, 1));
+  backdrop->showFullScreen();
+  return backdrop;
+}
+
 }  // namespace
 
 TKioskSession::TKioskSession() {
@@ -30,4 +54,7 @@ TKioskSession::TKioskSession() {
   const std::string socket = WaylandSocketPath();
   const bool doorClosed = !socket.empty() && unlink(socket.c_str()) == 0;
   onlyClient_ = doorClosed && KioskWithoutXServer(compositor);
+  backdrop_ = ShowBackdrop();
 }
+
+TKioskSession::~TKioskSession() = default;
