@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <QRegion>
 #include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 #include <string>
 
@@ -24,11 +22,7 @@ std::string WaylandSocketPath() {
   return std::string(dir) + "/" + name;
 }
 
-// The backdrop window, shown over the whole screen. It takes no clicks: the
-// compositor gives the keyboard to the window clicked, and a program cannot
-// ask for it back (the kiosk compositor offers no activation), so a click on
-// the backdrop would leave the form in front without its keys. Its input
-// region lies outside it, and a click there reaches no window at all.
+// The backdrop window, shown over the whole screen.
 std::unique_ptr<QWidget> ShowBackdrop() {
   auto backdrop = std::make_unique<QWidget>();
   backdrop->setObjectName(QString::fromLatin1(kBackdropName));
@@ -37,9 +31,6 @@ std::unique_ptr<QWidget> ShowBackdrop() {
   palette.setColor(QPalette::Window, QColor::fromRgb(kBackdropRgb));
   backdrop->setPalette(palette);
   backdrop->setAutoFillBackground(true);
-  backdrop->setFocusPolicy(Qt::NoFocus);
-  backdrop->winId();
-  backdrop->windowHandle()->setMask(QRegion(-1, -1, 1, 1));
   backdrop->showFullScreen();
   return backdrop;
 }
