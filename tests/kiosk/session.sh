@@ -143,7 +143,7 @@ centred() {
   local w h x y sw sh
   read -r w h x y sw sh < <(convert "$last_shot" -fill black +opaque "$backdrop_colour" -negate \
     -trim -format '%w %h %X %Y %W %H' info: 2>/dev/null | tr -d '+') || true
-  if [[ -z "${sh:-}" || $w -ge $sw || $h -ge $sh ]]; then
+  if [[ -z "${sh:-}" || $x -lt 0 || $w -ge $sw || $h -ge $sh ]]; then
     fail "$1: no backdrop in $backdrop_colour around it in $last_shot"
   elif ((x == (sw - w) / 2 && y == (sh - h) / 2)); then
     pass "$1: centred on the backdrop (${w}x$h at $x,$y of ${sw}x$sh)"
