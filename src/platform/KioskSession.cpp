@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <string>
 
+#include "Backdrop.h"
 #include "KioskFacts.h"
 
 namespace {
@@ -20,6 +22,19 @@ std::string WaylandSocketPath() {
   return std::string(dir) + "/" + name;
 }
 
+// The backdrop window, shown over the whole screen.
+std::unique_ptr<QWidget> ShowBackdrop() {
+  auto backdrop = std::make_unique<QWidget>();
+  backdrop->setObjectName(QString::fromLatin1(kBackdropName));
+  backdrop->setWindowTitle(QString::fromLatin1(kBackdropName));
+  QPalette palette = backdrop->palette();
+  palette.setColor(QPalette::Window, QColor::fromRgb(kBackdropRgb));
+  backdrop->setPalette(palette);
+  backdrop->setAutoFillBackground(true);
+  backdrop->showFullScreen();
+  return backdrop;
+}
+
 }  // namespace
 
 TKioskSession::TKioskSession() {
@@ -30,4 +45,7 @@ TKioskSession::TKioskSession() {
   const std::string socket = WaylandSocketPath();
   const bool doorClosed = !socket.empty() && unlink(socket.c_str()) == 0;
   onlyClient_ = doorClosed && KioskWithoutXServer(compositor);
+  backdrop_ = ShowBackdrop();
 }
+
+TKioskSession::~TKioskSession() = default;

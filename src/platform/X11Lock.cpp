@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Backdrop.h"
 #include "X11Guardian.h"
 #include "X11Station.h"
 
@@ -22,9 +23,10 @@
 
 namespace {
 
-constexpr char kBackdropName[] = "KEM";
-// A plain dark slate, like an empty desktop.
-constexpr unsigned short kBackdropRed = 0x2E00, kBackdropGreen = 0x3F00, kBackdropBlue = 0x5500;
+// The backdrop's colour in the 16-bit channels of an X colour.
+constexpr unsigned short Channel(int shift) {
+  return static_cast<unsigned short>(((kBackdropRgb >> shift) & 0xFF) << 8);
+}
 // The grab is tried this often while another client holds one, and checked
 // this often while it holds (a popup of the program ends it, for one).
 constexpr int kGrabRetryMs = 250;
@@ -201,9 +203,9 @@ void TX11Lock::RaiseBackdrop() {
   rootMask_ = rootAttributes.your_event_mask;
 
   XColor colour{};
-  colour.red = kBackdropRed;
-  colour.green = kBackdropGreen;
-  colour.blue = kBackdropBlue;
+  colour.red = Channel(16);
+  colour.green = Channel(8);
+  colour.blue = Channel(0);
   colour.flags = DoRed | DoGreen | DoBlue;
   const int screen = DefaultScreen(dpy_);
   if (!XAllocColor(dpy_, DefaultColormap(dpy_, screen), &colour))

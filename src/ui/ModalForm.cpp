@@ -8,9 +8,25 @@
 
 #include "KemBtn.h"
 #include "Style.h"
+#include "platform/Backdrop.h"
+
+namespace {
+
+// The window of the program's own backdrop (the kiosk session's), if it is up.
+QWidget* ShownBackdrop() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == QLatin1String(kBackdropName) && window->isVisible()) return window;
+  return nullptr;
+}
+
+}  // namespace
 
 TModalForm::TModalForm(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // Set outright, the same on every system: a caption and nothing else, no
+  // system menu, no close, minimise, maximise or help box, and a border
+  // that does not size (Windows would otherwise draw a sizing one).
+  setWindowFlags(kFixedFormFlags);
+  setSizeGripEnabled(false);
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setModal(true);
   setFont(FormFont());
@@ -25,14 +41,23 @@ void TModalForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void TModalForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
-    return;
+  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
   QTimer::singleShot(0, this, [this] {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
   });
+}
+
+void TModalForm::setVisible(bool visible) {
+  // Before the window is made: a compositor that places windows itself
+  // centres an owned window on its owner, and fills the screen with one
+  // that has none.
+  const bool fixed = minimumSize() == maximumSize();
+  if (visible && fixed && parentWidget() == nullptr && !testAttribute(Qt::WA_WState_Created))
+    if (QWidget* backdrop = ShownBackdrop()) setParent(backdrop, windowFlags());
+  QDialog::setVisible(visible);
 }
 
 void TModalForm::showEvent(QShowEvent* event) {
@@ -72,8 +97,7 @@ bool TModalForm::eventFilter(QObject* watched, QEvent* event) {
   // Only keys meant for this form, while it is the active modal form, and
   // only at their first delivery (an unused key travels on to the parents).
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-  if (watched != target || target->window() != this ||
-      QApplication::activeModalWidget() != this)
+  if (watched != target || target->window() != this || QApplication::activeModalWidget() != this)
     return false;
   auto* key = static_cast<QKeyEvent*>(event);
   return HandleDialogKey(key) || FormKeyDown(key);

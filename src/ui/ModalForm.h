@@ -6,7 +6,10 @@
 // the focused button or else the default button, Escape the first visible
 // cancel button, before any key filter of a field sees them. A form closes
 // only when its modal result is set (a button with a modal result, or
-// SetModalResult).
+// SetModalResult). Its border does not size (SetClientSize); a form shown
+// without an owner while the program's own backdrop is up (the kiosk
+// session's, TKioskSession) takes the backdrop for its owner, and so stands
+// centred on it.
 
 #include <QDialog>
 
@@ -16,6 +19,10 @@ class TModalForm : public QDialog {
   Q_OBJECT
 
  public:
+  // The window flags of a form with a fixed border: a caption, no boxes.
+  static constexpr Qt::WindowFlags kFixedFormFlags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
   explicit TModalForm(QWidget* parent = nullptr);
   ~TModalForm() override;
 
@@ -30,6 +37,7 @@ class TModalForm : public QDialog {
   void SetClientSize(int width, int height);
 
   void reject() override {}
+  void setVisible(bool visible) override;
 
  protected:
   // Sees every key pressed in the form before the focused control; returns

@@ -19,7 +19,10 @@
 # session in a window of an Xvfb of the test's own, and the screenshots are
 # taken of that X screen (import), so that they show what is on the screen.
 #
-# Checks: the forms of a whole session, the protocol's "InpMode"/"Desktop"
+# Checks: the forms of a whole session, where they stand on the screen (x11
+# back end: each fixed-size form and message box centred on the program's
+# backdrop "KEM" in its colour, the test window over the whole screen), the
+# protocol's "InpMode"/"Desktop"
 # and its mode (readable by the session's account alone),
 # that no other program can connect (Wayland or X) and show a window, that
 # the session ends when the program ends; prints the time from the session's
@@ -63,7 +66,7 @@ mkdir -p "$shots"
 rm -f "$shots"/[0-9][0-9]-*.png
 
 session_log=$tmp/session.log
-xvfb_pid="" shot_no=0
+xvfb_pid="" shot_no=0 last_shot=""
 source "$here/kit.sh"
 
 cleanup() {
@@ -119,6 +122,7 @@ shot() {  # shot NAME: the whole screen, numbered in the order taken
   shot_no=$((shot_no + 1))
   local file
   file=$(printf '%s/%02d-%s.png' "$shots" "$shot_no" "$1")
+  last_shot=$file
   sleep 0.3  # let the last repaint reach the screen
   if [[ $backend == x11 ]]; then
     DISPLAY=$x_screen import -window root "$file" 2>/dev/null || echo "note: screenshot $file not taken"
@@ -126,6 +130,35 @@ shot() {  # shot NAME: the whole screen, numbered in the order taken
     run_as WAYLAND_DISPLAY=test-door grim "$rt/shot.png" 2>/dev/null &&
       cp "$rt/shot.png" "$file" || echo "note: screenshot $file not taken"
   fi
+}
+
+# Where the program's windows stand in the last shot, as the x11 back end's
+# screen shows them (the headless back end's shots may keep parts of earlier
+# frames). The program's backdrop has the colour of the X11 lock-down's.
+backdrop_colour="#2E3F55"
+# centred WHAT: what is not the backdrop (the form, a message box over it)
+# stands in the middle of the screen, the backdrop all round it.
+centred() {
+  [[ $backend == x11 && -f "$last_shot" ]] || return 0
+  local w h x y sw sh
+  read -r w h x y sw sh < <(convert "$last_shot" -fill black +opaque "$backdrop_colour" -negate \
+    -trim -format '%w %h %X %Y %W %H' info: 2>/dev/null | tr -d '+') || true
+  if [[ -z "${sh:-}" || $x -lt 0 || $w -ge $sw || $h -ge $sh ]]; then
+    fail "$1: no backdrop in $backdrop_colour around it in $last_shot"
+  elif ((x == (sw - w) / 2 && y == (sh - h) / 2)); then
+    pass "$1: centred on the backdrop (${w}x$h at $x,$y of ${sw}x$sh)"
+  else
+    fail "$1: ${w}x$h at $x,$y of ${sw}x$sh, not centred"
+  fi
+}
+# full_screen WHAT: the program's window covers the whole screen.
+full_screen() {
+  [[ $backend == x11 && -f "$last_shot" ]] || return 0
+  local seen
+  seen=$(convert "$last_shot" -fill white +opaque "$backdrop_colour" -fill black \
+    -opaque "$backdrop_colour" -format '%[fx:minima]' info: 2>/dev/null || echo "?")
+  [[ $seen == 1 ]] && pass "$1: over the whole screen" ||
+    fail "$1: the backdrop shows beside it ($last_shot)"
 }
 
 # The x11 back end's screen: an Xvfb on a free display (:91 to :96) that
@@ -165,6 +198,7 @@ wait_form "Сеанс" "opening form"
 t1=$(date +%s%N)
 echo "TIME: from the session's start to the opening form: $(((t1 - t0) / 1000000)) ms"
 shot "choice"
+centred "opening form"
 
 echo "--- nothing else can show a window"
 [[ ! -e "$rt/wayland-0" ]] && pass "the compositor's socket has no name left" ||
@@ -212,18 +246,25 @@ keys Tab; typed 000123
 keys Tab; typed 7
 keys Tab Down Down Tab Down
 shot "registration"
+centred "registration form"
 keys Return
-answer_yes "rules question"
+wait_form "Зоркан" "rules question"
+shot "rules-question"
+centred "rules question"
+keys Shift+Tab Return
 wait_form "Анкета - Часть 1 из 2" "questionnaire page 1"
 for _ in $(seq 9); do keys Down Tab; done
 shot "questionnaire-1"
+centred "questionnaire page 1"
 keys Return
 wait_form "Анкета - Часть 2 из 2" "questionnaire page 2"
 for _ in $(seq 9); do keys Down Down Tab; done
 shot "questionnaire-2"
+centred "questionnaire page 2"
 keys Return
 wait_form "Тест - Инструкция" "test window"
 shot "test-instruction"
+full_screen "test window"
 send click BN_Jump
 wait_form "Тест - Задание 1 из 5" "task 1"
 keys 2
@@ -238,8 +279,12 @@ send click BN_Jump
 wait_form "Результат - Выполнены все задания" "result page"
 keys Down Down
 shot "result"
+centred "result page"
 keys Escape
-answer_yes "finish question"
+wait_form "Зоркан" "finish question"
+shot "finish-question"
+centred "finish question"
+keys Shift+Tab Return
 
 echo "--- the session ends with the program"
 wait_session_end "whole session"

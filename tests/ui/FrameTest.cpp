@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+#include <memory>
 
+#include "platform/Backdrop.h"
 #include "support/QtKit.h"
 #include "ui/KemBtn.h"
 #include "ui/ModalForm.h"
@@ -208,4 +211,41 @@ TEST(ModalForm, ComesBackWhenMinimised) {
   form.setWindowState(Qt::WindowMinimized);
   QTRY_VERIFY(!(form.windowState() & Qt::WindowMinimized));
   EXPECT_TRUE(form.isVisible());
+}
+
+// A compositor that places windows itself centres an owned window on its
+// owner: a fixed form shown without an owner takes the program's backdrop
+// (a shown top-level window named as the backdrop) for its owner; a
+// sizable window, a form that has an owner, and any form while no backdrop
+// is shown keep their own.
+TEST(ModalForm, FixedFormWithoutOwnerStandsOnTheShownBackdrop) {
+  struct TCase {
+    const char* what;
+    bool backdropShown, fixed, owned, onBackdrop;
+  } cases[] = {
+      {"a fixed form", true, true, false, true},
+      {"a sizable form", true, false, false, false},
+      {"a fixed form with an owner", true, true, true, false},
+      {"a fixed form, the backdrop hidden", false, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget backdrop;
+    backdrop.setObjectName(QString::fromLatin1(kBackdropName));
+    backdrop.resize(640, 480);
+    if (c.backdropShown) backdrop.show();
+    QWidget owner;
+    owner.show();
+    auto form = std::make_unique<TSampleForm>();
+    if (!c.fixed) form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (c.owned) form->setParent(&owner, form->windowFlags());
+    ASSERT_TRUE(ShowActive(form.get()));
+    const QWidget* expected = c.onBackdrop ? &backdrop : c.owned ? &owner : nullptr;
+    EXPECT_EQ(form->parentWidget(), expected);
+    EXPECT_EQ(form->windowHandle()->transientParent(),
+              expected != nullptr ? expected->windowHandle() : nullptr);
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_EQ(form->windowFlags(), TModalForm::kFixedFormFlags);
+    form.reset();  // before the windows it may stand on
+  }
 }
