@@ -3,10 +3,15 @@
 #include "base/ProgramError.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
+#include "storage/ShareCall.h"
 
 TMaster::TMaster(const TClock& clock) : clock_(clock) {}
 
 std::string TMaster::TimeStamp() const { return FormatTimeStamp(clock_.Now()); }
+
+std::chrono::milliseconds TMaster::ShareBound() const {
+  return Copies.Enabled() ? kShareBound : std::chrono::hours(24);
+}
 
 bool TMaster::SaveProtocol() const {
   if (!Saves) return ::SaveProtocol(Store, ProtFile, ProtocolKey);

@@ -4,6 +4,7 @@
 // holds the current step and logs every change of step into the protocol,
 // saving it at once so that a broken session resumes where it stood.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,11 @@ class TMaster {
   TLocalCopies Copies{std::string(), std::string()};
   std::string FolderIdentity;
   std::unique_ptr<TSaveQueue> Saves;
+
+  // How long the window waits for the protocols folder: the short bound
+  // when the station keeps copies (it can go on without the folder), else
+  // as long as the folder takes, as there is nowhere else to keep a save.
+  std::chrono::milliseconds ShareBound() const;
 
   // Working values of the test window and the result pages.
   std::int32_t Clip = 0;       // current position: 0 instruction, 1.. tasks

@@ -83,14 +83,14 @@ void TFM_Choice::AskFolder() {
     std::vector<std::string> Protocols;
   };
   const std::optional<TFolder> folder = CallWithin<TFolder>(
-      kShareBound, [files = master_.Files, path = LocalPath(workDir_)] {
+      master_.ShareBound(), [files = master_.Files, path = LocalPath(workDir_)] {
         return TFolder{files->Identity(path), ProtocolNames(files->List(path))};
       });
   master_.FolderIdentity = folder ? folder->Identity : std::string();
-  const TProposal p = ::ProposeNumbers(
-      folder ? folder->Protocols
-             : (master_.Copies.Enabled() ? ListProtocolNames(master_.Copies.Folder())
-                                         : std::vector<std::string>()));
+  const TProposal p = ::ProposeNumbers(folder ? folder->Protocols
+                                              : (master_.Copies.Enabled()
+                                                     ? ListProtocolNames(master_.Copies.Folder())
+                                                     : std::vector<std::string>()));
   ET_Host->setText(QString::asprintf("%.3d", p.Host));
   ET_User->setText(QString::asprintf("%.3d", p.User));
 }
@@ -109,7 +109,7 @@ void TFM_Choice::LoadBank() {
 // participant does not resume it. Raises the program's error when the
 // protocols folder does not answer or the file cannot be made or read.
 bool TFM_Choice::OpenProtocol(bool& created) {
-  const TOpening opening = ChooseProtocol(master_, kShareBound);
+  const TOpening opening = ChooseProtocol(master_, master_.ShareBound());
   const std::string& path = master_.ProtFile;
   switch (opening.Kind) {
     case TOpeningKind::kNoAnswer:
@@ -158,7 +158,7 @@ void TFM_Choice::BN_AcceptClick() {
 }
 
 void TFM_Choice::RemoveEmptyProtocol() {
-  CallWithin<bool>(kShareBound, [path = master_.ProtFile] { return RemoveIfEmpty(path); });
+  CallWithin<bool>(master_.ShareBound(), [path = master_.ProtFile] { return RemoveIfEmpty(path); });
 }
 
 void TFM_Choice::BN_CancelClick() { SetModalResult(2); }
