@@ -93,12 +93,15 @@ TEST_F(SaveQueueTest, VanishedFileSystemIsNeverWrittenAndCatchesUpWhenBack) {
   EXPECT_EQ(files->Get(kShare), "x");
 }
 
+// The program ends while the share hangs: ending the queue does not wait for
+// the share, and what a program killed then leaves is the copy with its
+// marker, for the next run to write.
 TEST_F(SaveQueueTest, QueueEndedWhileTheShareHangsLeavesTheCopyMarked) {
   files->Set("/share", TMode::kHangs);
   ASSERT_TRUE(queue->Store("x"));
   ASSERT_TRUE(files->WaitHanging(1));
   queue.reset();
-  files->Set("/share", TMode::kAnswers);
+  EXPECT_EQ(files->Hanging(), 1) << "the share is still held";
   EXPECT_EQ(files->Get(kCopy), "x");
   EXPECT_TRUE(files->Has(PendingMarker(kCopy))) << "the next run must know to write it";
 }
