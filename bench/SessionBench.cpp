@@ -448,9 +448,21 @@ void ReportQueuedSave(const TSettings& s, const TMemFile& finished, const std::s
   TSaveQueue queue(std::make_shared<TSystemFiles>(), MakeShareFiles(),
                    copies + "/" + ProtocolFileName(9, 9), folder + "/" + ProtocolFileName(9, 8),
                    FileSystemIdentity(folder));
-  const auto ours = [&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); };
-  const TPair m = MeasurePair(ours, floor, s.PairRuns, 0.03);
-  Check(queue.WaitCaughtUp(std::chrono::seconds(30)), "the folder's file caught up");
+  // One save at a time, as the window makes them: the folder's write that
+  // follows each is awaited outside the timing, so that it never falls on
+  // the floor's turn.
+  const auto seconds = [](const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> ours, floors;
+  for (int i = 0; i < 10 * s.PairRuns + 1; ++i) {
+    ours.push_back(seconds([&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); }));
+    Check(queue.WaitCaughtUp(std::chrono::seconds(30)), "the folder's file caught up");
+    floors.push_back(seconds(floor));
+  }
+  const TPair m{Median(ours), Median(floors)};
   std::printf(
       "\nThe save the window waits for, through the save queue (the station's copy; the "
       "protocols folder's\nfile written after it on the queue's thread), beside the floor of "
