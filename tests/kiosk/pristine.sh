@@ -213,7 +213,7 @@ cat "$tmp/check.log"
 check "zorkan-station check's exit status after undo" 1 "$status"
 check "check's only [НЕТ] line after undo" \
   "[НЕТ] автоматический вход не настроен (zorkan-station setup --autologin)" \
-  "$(grep -F '[НЕТ]' "$tmp/check.log")"
+  "$(grep '^\[НЕТ\]' "$tmp/check.log")"
 check "lightdm --show-config after undo: autologin-user" "" \
   "$(in_root lightdm --show-config 2>&1 | sed -n 's/^[A-Z ]  autologin-user=//p')"
 
