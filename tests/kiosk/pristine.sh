@@ -62,7 +62,13 @@ source "$here/kit.sh"
 # folder only when nothing is mounted under it any more, and never crosses
 # into another file system while removing it.
 release() {
-  local dir
+  local dir proc
+  # What still runs inside the root (apt-get, dpkg, their scripts) ends first.
+  for proc in /proc/[0-9]*; do
+    if [[ "$(readlink "$proc/root" 2>/dev/null)" == "$root" ]]; then
+      kill -9 "${proc#/proc/}" 2>/dev/null || true
+    fi
+  done
   if [[ -f "$mounts" ]]; then
     tac "$mounts" | while IFS= read -r dir; do
       umount "$dir" 2>/dev/null || umount -l "$dir" 2>/dev/null || true
