@@ -17,6 +17,7 @@
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "ui/InputFence.h"
+#include "ui/NativeFrame.h"
 #include "ui/Picture.h"
 #include "ui/Style.h"
 
@@ -214,6 +215,14 @@ void TFM_Leader::resizeEvent(QResizeEvent* event) {
   PL_Test->setGeometry(0, 0, width(), kStripHeight);
   SX_Task->setGeometry(0, kStripHeight, width(), height() - kStripHeight - kHintHeight);
   PL_Hint->setGeometry(0, height() - kHintHeight, width(), kHintHeight);
+}
+
+void TFM_Leader::showEvent(QShowEvent* event) {
+  TModalForm::showEvent(event);
+#ifdef _WIN32
+  // A sizable window with a maximise style, but no system menu.
+  DropSystemMenu(this);
+#endif
 }
 
 void TFM_Leader::changeEvent(QEvent* event) {

@@ -163,6 +163,21 @@ keys() { xdotool key --delay 60 "$@"; }
 typed() { xdotool type --delay 60 -- "$1"; }
 click_next() { xdotool mousemove --window "$1" 509 17 click 1; }
 
+# no_system_menu ID: the test window has a caption, a sizing border and a
+# maximise style but no system menu. Wine tells the window manager a
+# window's styles in its Motif hints: their decorations hold the system menu
+# (0x10) and the maximise box (0x40) as the styles have them.
+no_system_menu() {
+  local hints decorations
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null)
+  decorations=$(awk -F'[=,]' '{gsub(/ /, "", $4); print $4}' <<<"$hints")
+  if [[ -n "$decorations" ]] && (((decorations & 0x10) == 0 && (decorations & 0x40) != 0)); then
+    pass "$run: the test window has a maximise style and no system menu ($hints)"
+  else
+    fail "$run: the test window's Motif hints: '$hints'"
+  fi
+}
+
 # --- one session, the same answers for both programs ---------------------------
 
 session() {
@@ -210,6 +225,7 @@ session() {
 
   form '^Тест - Инструкция$' 08-test-instruction
   local t=$window
+  [[ $run == windows ]] && no_system_menu "$t"
   switch_to "$t" "Тест - Задание 1 из 7"; keys 3 2; shot 09-task1
   switch_to "$t" "Тест - Задание 2 из 7"; keys 5 2 1 3 1; shot 10-task2
   switch_to "$t" "Тест - Задание 3 из 7"; typed "-3"
@@ -217,6 +233,7 @@ session() {
   switch_to "$t" "Тест - Задание 5 из 7"; keys 3
   switch_to "$t" "Тест - Задание 6 из 7"; keys 1
   switch_to "$t" "Тест - Задание 7 из 7"; typed "3=3"; shot 12-task7
+  sleep 0.45  # past the double-click time: see switch_to
   click_next "$t"
 
   form '^Результат - Выполнены все задания$' 13-result
