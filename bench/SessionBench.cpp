@@ -38,6 +38,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -249,15 +250,23 @@ TChildRun SpawnAndWait(const std::vector<std::string>& args) {
   return run;
 }
 
-void ReadExactly(int fd, void* data, std::size_t size) {
+// False when the other side is gone before size bytes came.
+bool ReadExactly(int fd, void* data, std::size_t size) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {
     const ssize_t n = ::read(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) std::exit(0);  // the other side is gone
+    if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// The launcher's reply: a launcher that is gone (it crashed, or a child
+// took it down) ends the benchmark with a failure, never with success.
+void ReadReply(int fd, void* data, std::size_t size) {
+  Check(ReadExactly(fd, data, size), "the launcher's reply");
 }
 
 void WriteExactly(int fd, const void* data, std::size_t size) {
@@ -277,12 +286,12 @@ void WriteText(int fd, const std::string& text) {
   WriteExactly(fd, text.data(), text.size());
 }
 
-std::string ReadText(int fd) {
+// A text from fd; false when the other side is gone.
+bool ReadText(int fd, std::string& text) {
   std::uint32_t size = 0;
-  ReadExactly(fd, &size, sizeof size);
-  std::string text(size, '\0');
-  ReadExactly(fd, text.data(), size);
-  return text;
+  if (!ReadExactly(fd, &size, sizeof size)) return false;
+  text.assign(size, '\0');
+  return ReadExactly(fd, text.data(), size);
 }
 
 // Starts the children. A child's ru_maxrss starts from the peak of the memory
@@ -303,10 +312,12 @@ class TLauncher {
       ::close(requests[1]);
       ::close(replies[0]);
       for (;;) {
+        // The benchmark closing its requests ends the launcher.
         std::uint32_t count = 0;
-        ReadExactly(requests[0], &count, sizeof count);
-        std::vector<std::string> args;
-        for (std::uint32_t i = 0; i < count; ++i) args.push_back(ReadText(requests[0]));
+        if (!ReadExactly(requests[0], &count, sizeof count)) std::exit(0);
+        std::vector<std::string> args(count);
+        for (std::string& arg : args)
+          if (!ReadText(requests[0], arg)) std::exit(0);
         const TChildRun r = SpawnAndWait(args);
         WriteExactly(replies[1], &r.Shown, sizeof r.Shown);
         WriteExactly(replies[1], &r.Exit, sizeof r.Exit);
@@ -325,10 +336,10 @@ class TLauncher {
     WriteExactly(toLauncher_, &count, sizeof count);
     for (const std::string& a : args) WriteText(toLauncher_, a);
     TChildRun r;
-    ReadExactly(fromLauncher_, &r.Shown, sizeof r.Shown);
-    ReadExactly(fromLauncher_, &r.Exit, sizeof r.Exit);
-    ReadExactly(fromLauncher_, &r.PeakKiB, sizeof r.PeakKiB);
-    r.Out = ReadText(fromLauncher_);
+    ReadReply(fromLauncher_, &r.Shown, sizeof r.Shown);
+    ReadReply(fromLauncher_, &r.Exit, sizeof r.Exit);
+    ReadReply(fromLauncher_, &r.PeakKiB, sizeof r.PeakKiB);
+    Check(ReadText(fromLauncher_, r.Out), "the launcher's reply");
     return r;
   }
 
@@ -458,7 +469,8 @@ void ReportQueuedSave(const TSettings& s, const TMemFile& finished, const std::s
   };
   std::vector<double> ours, floors;
   for (int i = 0; i < 10 * s.PairRuns + 1; ++i) {
-    ours.push_back(seconds([&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); }));
+    ours.push_back(
+        seconds([&] { Check(queue.Store(PackProtocol(finished, ProtocolKey)), "Store"); }));
     Check(queue.WaitCaughtUp(std::chrono::seconds(30)), "the folder's file caught up");
     floors.push_back(seconds(floor));
   }
@@ -608,6 +620,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc >= 2 && std::strncmp(argv[1], "--child=", 8) == 0)
     return RunChild(argv[1] + 8, argc, argv);
+  // A launcher that is gone fails the write to it with a message and a
+  // failure status, instead of a silent end by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   launcher.Start();
   TSettings settings;
   for (int i = 1; i < argc; ++i) {
