@@ -128,9 +128,7 @@ std::optional<bool> CreateWithin(const TMaster& m, std::chrono::milliseconds bou
   return CallWithin<bool>(
       bound, [files = m.Files, path = m.ProtFile] { return files->Create(path); },
       [files = m.Files, path = m.ProtFile](bool created) {
-        std::string bytes;
-        if (created && files->Read(path, bytes) == TFound::kFile && bytes.empty())
-          files->Remove(path);
+        if (created) RemoveIfStillEmpty(*files, path);
       });
 }
 
@@ -163,6 +161,17 @@ TOpening ChooseProtocol(TMaster& m, std::chrono::milliseconds bound) {
   const std::optional<bool> created = CreateWithin(m, bound);
   if (!created) return {TOpeningKind::kNoAnswer, {}, false};
   return {*created ? TOpeningKind::kNew : TOpeningKind::kCannotCreate, {}, false};
+}
+
+bool RemoveIfStillEmpty(TProtocolFiles& files, const std::string& path) {
+  std::string bytes;
+  return files.Read(path, bytes) == TFound::kFile && bytes.empty() && files.Remove(path);
+}
+
+void RemoveEmptyProtocol(const TMaster& m) {
+  CallWithin<bool>(m.ShareBound(), [files = m.Files, path = m.ProtFile] {
+    return RemoveIfStillEmpty(*files, path);
+  });
 }
 
 void StartSaves(TMaster& m) {

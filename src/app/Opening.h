@@ -58,6 +58,12 @@ struct TOpening {
 // protocols folder at most bound.
 TOpening ChooseProtocol(TMaster& master, std::chrono::milliseconds bound);
 
+// Removes the protocol made empty by ChooseProtocol while it still holds
+// nothing (its session could not begin), so that it does not bar these
+// numbers for good; waits for the protocols folder only so long.
+bool RemoveIfStillEmpty(TProtocolFiles& files, const std::string& path);
+void RemoveEmptyProtocol(const TMaster& master);
+
 // Starts the saves of the chosen protocol: through a save queue (the
 // station's copy first) when the station keeps copies, else straight to
 // ProtFile.

@@ -150,15 +150,11 @@ void TFM_Choice::BN_AcceptClick() {
     // An empty file made above would bar these numbers for good: while it
     // holds nothing it goes, and the next attempt starts anew. One that got
     // its content is a protocol and stays.
-    if (created) RemoveEmptyProtocol();
+    if (created) RemoveEmptyProtocol(master_);
     master_.Saves.reset();
     throw;
   }
   SetModalResult(1);
-}
-
-void TFM_Choice::RemoveEmptyProtocol() {
-  CallWithin<bool>(master_.ShareBound(), [path = master_.ProtFile] { return RemoveIfEmpty(path); });
 }
 
 void TFM_Choice::BN_CancelClick() { SetModalResult(2); }

@@ -32,7 +32,6 @@ class TFM_Choice : public TStepForm {
   // The protocol of the numbers typed, new (created set) or resumed; false
   // when the participant does not resume it.
   bool OpenProtocol(bool& created);
-  void RemoveEmptyProtocol();
 
   TPlatform& platform_;
   QString programDir_;

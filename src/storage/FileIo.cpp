@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -51,7 +44,7 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
 // flush folders leaves it to the system. Neither is a failure: the data of
 // the file itself is on disk already.
 bool SyncFolder(const std::string& path, int file) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(FolderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != EACCES && errno != EPERM) return false;
     ::syncfs(file);
@@ -90,20 +83,7 @@ bool ProcessRuns(unsigned long pid) {
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
-bool RemoveStaleTemporaries(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const std::string file = path.substr(path.find_last_of('/') + 1);
-  bool clean = true;
-  for (const std::string& name : ListRegularFiles(folder)) {
-    unsigned long pid = 0;
-    if (!IsTemporaryOf(name, file, pid)) continue;
-    if (ProcessRuns(pid))
-      clean = clean && pid == static_cast<unsigned long>(::getpid());
-    else
-      ::unlink((folder + "/" + name).c_str());
-  }
-  return clean;
-}
+unsigned long ThisProcess() { return static_cast<unsigned long>(::getpid()); }
 
 bool RemoveIfEmpty(const std::string& path) {
   struct stat st {};

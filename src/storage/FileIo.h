@@ -32,6 +32,15 @@ bool RemoveStaleTemporaries(const std::string& path);
 // pid gets the process number.
 bool IsTemporaryOf(const std::string& name, const std::string& file, unsigned long& pid);
 
+// Whether process pid runs on this computer (one that cannot be asked
+// counts as running), and this process's number: each system's own.
+bool ProcessRuns(unsigned long pid);
+unsigned long ThisProcess();
+
+// The folder of a path ("." for a bare name) and the name in it.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
 // Removes the file at path only when it is a regular file that holds no
 // byte; true when it was removed.
 bool RemoveIfEmpty(const std::string& path);

@@ -164,29 +164,14 @@ bool TReadFile::ReadAt(std::int64_t offset, std::size_t size, std::string& out) 
   return false;
 }
 
-bool RemoveStaleTemporaries(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  bool clean = true;
-  for (const std::string& name : ListRegularFiles(folder)) {
-    unsigned long pid = 0;
-    if (!IsTemporaryOf(name, file, pid)) continue;
-    const HANDLE process =
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process != nullptr) {
-      DWORD code = 0;
-      const bool runs = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-      ::CloseHandle(process);
-      if (runs) {
-        clean = clean && pid == ::GetCurrentProcessId();
-        continue;
-      }
-    } else if (::GetLastError() != ERROR_INVALID_PARAMETER) {  // there, but not ours to ask
-      clean = false;
-      continue;
-    }
-    ::DeleteFileW(WidePath(folder + "/" + name).c_str());
-  }
-  return clean;
+bool ProcessRuns(unsigned long pid) {
+  const HANDLE process =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  const bool runs = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return runs;
 }
+
+unsigned long ThisProcess() { return ::GetCurrentProcessId(); }

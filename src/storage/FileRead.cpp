@@ -1,6 +1,10 @@
 // What the file routines do alike on every system, over TReadFile.
 
+#include <filesystem>
+#include <system_error>
+
 #include "FileIo.h"
+#include "FsPath.h"
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t limit) {
   out.clear();
@@ -32,4 +36,31 @@ bool IsTemporaryOf(const std::string& name, const std::string& file, unsigned lo
     if (i < dot) pid = pid * 10 + static_cast<unsigned long>(middle[i] - '0');
   }
   return pid != 0;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0
+}
+
+bool RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderOfPath(path);
+  const std::string file = NameOfPath(path);
+  bool clean = true;
+  for (const std::string& name : ListRegularFiles(folder)) {
+    unsigned long pid = 0;
+    if (!IsTemporaryOf(name, file, pid)) continue;
+    if (ProcessRuns(pid)) {
+      clean = clean && pid == ThisProcess();
+    } else {
+      std::error_code error;
+      std::filesystem::remove(FsPath(folder + "/" + name), error);
+    }
+  }
+  return clean;
 }

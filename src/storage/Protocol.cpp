@@ -18,12 +18,6 @@ std::string ProtocolPath(const std::string& folder, std::int32_t host, std::int3
   return path + ProtocolFileName(host, user);
 }
 
-std::string FolderOfPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return path.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::string PackProtocol(const TMemFile& store, std::uint32_t key) {
   std::string serialised;
   store.SaveToStream(serialised);

@@ -32,9 +32,6 @@ std::string ProtocolPath(const std::string& folder, std::int32_t host, std::int3
 std::string PackProtocol(const TMemFile& store, std::uint32_t key);
 bool UnpackProtocol(TMemFile& store, std::string packed, std::uint32_t key);
 
-// The folder of a path ("." for a bare name).
-std::string FolderOfPath(const std::string& path);
-
 // Writes store to path as a packed file. The old file is replaced only by a
 // complete new one; true only when the new file is safely on disk.
 bool SaveProtocol(const TMemFile& store, const std::string& path, std::uint32_t key);

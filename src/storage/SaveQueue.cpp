@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "FileIo.h"
 #include "LocalCopies.h"
-#include "Protocol.h"
 
 namespace {
 
