@@ -33,6 +33,24 @@ TStage StageOf(const TMemFile& store, const TResultFacts& f) {
   }
 }
 
+// The audit as far as a live session can be held to it: the test window
+// saves on entering a task before it copies the task's keys into the
+// position's section, so those of the task on screen reach the file only
+// with the next save. Then the first disagreement alone, with the count of
+// the others.
+TAudit LiveAudit(TAudit audit, TStage stage, std::int32_t clip) {
+  if (stage == TStage::kTask) {
+    const std::string onScreen = ClipSection(clip);
+    std::erase_if(audit.Disagreements,
+                  [&](const TDisagreement& d) { return d.Where == onScreen && d.Stated == "нет"; });
+  }
+  if (audit.Disagreements.size() > 1) {
+    audit.Unlisted += audit.Disagreements.size() - 1;
+    audit.Disagreements.resize(1);
+  }
+  return audit;
+}
+
 bool IsOver(TStage stage) {
   return stage == TStage::kResultPage || stage == TStage::kFinished || stage == TStage::kTimeUp;
 }
@@ -61,7 +79,7 @@ TClassRow MakeClassRow(const std::string& name, const TMemFile* store, const TAu
     row.LeftSeconds = static_cast<std::int32_t>(
         std::max<std::int64_t>(0, std::int64_t{f.MaxiTime} * 60 - row.UsedSeconds));
   if (IsOver(row.Stage)) row.Score = f.Ball;
-  const TAudit audit = auditor.Audit(*store, name);
+  const TAudit audit = LiveAudit(auditor.Audit(*store, name), row.Stage, f.Clip);
   row.Agrees = audit.Agrees();
   // The audit's own line without the file's name in front.
   row.Verdict = AuditLine(name, audit).substr(name.size() + 2);
