@@ -43,9 +43,13 @@ class TClassWatch {
   const std::map<std::string, TClassRow>& Rows() const { return rows_; }
 
  private:
-  TClassRow RowOf(const TScannedFile& file, std::int64_t now) const;
+  TClassRow RowOf(const TAuditor& auditor, const TScannedFile& file, std::int64_t now) const;
+  // The rows of files, made by as many threads as the computer has cores
+  // when there are many (the first look at a full folder).
+  std::vector<TClassRow> RowsOf(const std::vector<const TScannedFile*>& files,
+                                std::int64_t now) const;
 
-  TAuditor auditor_;
+  const TBank& bank_;
   std::string folder_;
   TScanner scanner_;
   std::map<std::string, TFileMark> known_;
