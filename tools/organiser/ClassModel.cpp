@@ -69,8 +69,7 @@ QVariant TClassModel::Display(const TClassRow& r, int column) const {
       return r.Score >= 0 ? QVariant(r.Score) : QVariant();
     case kSaved:
       return IsStalled(r, now_, stallSeconds_)
-                 ? QString("нет записи %1: станция остановилась или отстаёт копия")
-                       .arg(Duration(now_ - r.Written))
+                 ? QString("нет записи %1").arg(Duration(now_ - r.Written))
                  : Duration(std::max<std::int64_t>(0, now_ - r.Written)) + " назад";
     case kVerdict:
       return Text(r.Verdict);
@@ -106,7 +105,13 @@ QVariant TClassModel::SortValue(const TClassRow& r, int column) const {
 QVariant TClassModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TClassRow& r = Row(index.row());
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Display(r, index.column());
+  if (role == Qt::DisplayRole) return Display(r, index.column());
+  if (role == Qt::ToolTipRole)
+    return index.column() == kSaved && Stalled(index.row())
+               ? QString(
+                     "Станция остановилась, участник прервал сеанс или отстаёт копия "
+                     "протокола на сервере")
+               : Display(r, index.column());
   if (role == kSortRole) return SortValue(r, index.column());
   if (role == Qt::BackgroundRole) {
     if (Stalled(index.row())) return QBrush(QColor(255, 205, 205));

@@ -80,6 +80,7 @@ TOrganiserWindow::TOrganiserWindow(TWatchTimes times, QWidget* parent)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setItemDelegateForColumn(TClassModel::kProgress, new TProgressDelegate(table_));
   table_->verticalHeader()->hide();
+  table_->setWordWrap(false);
   table_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(table_, 1);
   BuildButtons(central);
@@ -199,7 +200,12 @@ void TOrganiserWindow::Updated(const TClassUpdate& update) {
   lastUpdate_ = Monotonic();
   folderState_ = update.State;
   model_->SetNow(QDateTime::currentSecsSinceEpoch());
+  const bool first = model_->rowCount() == 0;
   model_->Apply(update);
+  if (first && model_->rowCount() > 0) {
+    table_->resizeColumnsToContents();
+    table_->setColumnWidth(TClassModel::kProgress, 140);  // room for the bar and its text
+  }
   ShowFolderState();
 }
 
