@@ -109,14 +109,18 @@ sort >"$tmp/expected.txt" <<'LIST'
 ./etc/zorkan/kiosk.conf
 ./opt/zorkan/zorkan
 ./opt/zorkan/zorkan-bank
+./opt/zorkan/zorkan-organiser
 ./opt/zorkan/zorkan-prot
 ./usr/bin/zorkan -> /opt/zorkan/zorkan
 ./usr/bin/zorkan-bank -> /opt/zorkan/zorkan-bank
+./usr/bin/zorkan-organiser -> /opt/zorkan/zorkan-organiser
 ./usr/bin/zorkan-prot -> /opt/zorkan/zorkan-prot
 ./usr/bin/zorkan-station
 ./usr/libexec/zorkan/zorkan-session
+./usr/share/applications/zorkan-organiser.desktop
 ./usr/share/applications/zorkan.desktop
 ./usr/share/man/man1/zorkan-bank.1.gz
+./usr/share/man/man1/zorkan-organiser.1.gz
 ./usr/share/man/man1/zorkan-prot.1.gz
 ./usr/share/man/man1/zorkan-station.1.gz
 ./usr/share/man/man1/zorkan.1.gz

@@ -39,6 +39,7 @@ Section
   CreateShortcut "$DESKTOP\Зоркан.lnk" "$INSTDIR\zorkan.exe"
   CreateDirectory "$SMPROGRAMS\Зоркан"
   CreateShortcut "$SMPROGRAMS\Зоркан\Зоркан.lnk" "$INSTDIR\zorkan.exe"
+  CreateShortcut "$SMPROGRAMS\Зоркан\Организатор.lnk" "$INSTDIR\zorkan-organiser.exe"
   CreateShortcut "$SMPROGRAMS\Зоркан\Прочти.lnk" "$INSTDIR\ПРОЧТИ.txt"
   CreateShortcut "$SMPROGRAMS\Зоркан\${UNINSTALLER}.lnk" "$INSTDIR\${UNINSTALLER}"
   WriteRegStr HKLM "${REGKEY}" "DisplayName" "Зоркан"

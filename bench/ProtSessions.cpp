@@ -1,0 +1,152 @@
+#include "ProtSessions.h"
+
+#include "Floors.h"
+#include "app/Master.h"
+#include "app/Opening.h"
+#include "delivery/Position.h"
+#include "delivery/Scoring.h"
+#include "platform/FakePlatform.h"
+#include "storage/BankWriter.h"
+#include "storage/Catalogue.h"
+#include "storage/Cp1251.h"
+#include "storage/Packer.h"
+#include "storage/Protocol.h"
+
+namespace {
+
+constexpr std::int32_t kKey = kProtBankKey;
+
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  Check(Utf8ToCp1251(utf8, out), "a text in Windows-1251");
+  return out;
+}
+
+}  // namespace
+
+std::string MakeProtBank(int tasks) {
+  std::string data;
+  const std::string picture(64, 'x');
+  Check(Compress(picture.data(), picture.size(), data), "Compress");
+  const auto block = static_cast<std::int32_t>(data.size());
+  TBank b;
+  b.Subject = 17;
+  b.Comment = Cp("Физика, 9 кл., итоговый тест");
+  b.Exchange = 1;
+  b.Progress = 1;
+  b.RawScore = 1;
+  b.FinScore = 1;
+  TMemFile h;
+  WriteBankHeader(b, tasks, block, h);
+  const struct {
+    std::int32_t TypeID;
+    const char* Answer;
+  } kinds[] = {{4, "2"}, {0, "13"}, {4, "-12"}};
+  for (int t = 1; t <= tasks; ++t) {
+    h.WriteInteger(TaskSection(t), key::kChoice, t % 3);
+    h.WriteInteger(TaskSection(t), key::kWeight, 1 + t % 2);
+    h.WriteInteger(TaskSection(t), key::kNumber, 2);
+    for (int v = 1; v <= 2; ++v) {
+      const std::string q = QuesSection(t, v);
+      const int sort = (t + v) % 3;
+      h.WriteInteger(q, key::kSortID, sort);
+      h.WriteInteger(q, key::kTypeID, kinds[sort].TypeID);
+      h.WriteString(q, key::kAnswer, kinds[sort].Answer);
+      h.WriteInteger(q, key::kParam0, (t * 7 + v * 31) % 90);
+      h.WriteInteger(q, key::kOffset, 0);
+      h.WriteInteger(q, key::kLength, block);
+    }
+  }
+  std::string out;
+  Check(PackBankFile(h, data, kKey, out), "PackBankFile");
+  return out;
+}
+
+namespace {
+
+void Tick(FakePlatform& platform, int seconds) {
+  TLocalTime& t = platform.now;
+  t.Second += seconds;
+  t.Minute += t.Second / 60;
+  t.Second %= 60;
+  t.Hour += t.Minute / 60;
+  t.Minute %= 60;
+  platform.ticks += static_cast<std::uint32_t>(seconds) * 1000;
+}
+
+}  // namespace
+
+// One session as the test window records it, position by position.
+void WriteSession(const std::string& bankPath, const std::string& folder, std::int32_t host,
+                  std::int32_t user) {
+  FakePlatform platform;
+  platform.now = {2026, 5, 20, 9, 0, 0};
+  TMaster m(platform);
+  m.BankFile = bankPath;
+  Check(m.Bank.Load(bankPath, kKey), "TBank::Load");
+  m.Host = host;
+  m.User = user;
+  m.ProtFile = ProtocolPath(folder, host, user);
+  RecordNewSession(m, platform);
+  m.LogStep(kStepOver, kStepRegistration);
+  static const char* const kNames[] = {"Иванов Иван",     "Петрова Анна", "Сидоров Пётр",
+                                       "Кузнецова Ольга", "Смирнов Олег", "Орлова Вера",
+                                       "Волков Денис",    "Зайцева Мария"};
+  m.Store.WriteString(sec::kFormular, key::kFio, Cp(kNames[user % 8]) + " " + std::to_string(user));
+  m.Store.WriteString(sec::kFormular, "Class", Cp(user % 2 != 0 ? "9 А" : "9 Б"));
+  m.LogStep(kStepRegistration, kStepTest);
+  TMemFile& s = m.Store;
+  const TParticipant p{m.Bank.Subject, host, user};
+  const std::int32_t d = m.Bank.Counter;
+  const std::int32_t stop = user % 10 == 0 ? d / 2 : d + 1;
+  const std::vector<std::int32_t> obtainable = ObtainableByPosition(m.Bank, p);
+  s.WriteInteger(ClipSection(0), key::kAccess, 1);
+  s.WriteString(ClipSection(0), key::kLaunch, m.TimeStamp());
+  for (std::int32_t k = 1; k <= d; ++k) {
+    s.WriteString(ClipSection(k - 1), key::kFinish, m.TimeStamp());
+    s.WriteInteger(sec::kInfo, key::kClip, k);
+    const std::string c = ClipSection(k);
+    s.WriteInteger(c, key::kAccess, 1);
+    s.WriteString(c, key::kLaunch, m.TimeStamp());
+    const TPositionBefore before = ReadPositionBefore(s, k);
+    const TShown shown = ShownAt(m.Bank, p, k, before);
+    const TTask& task = m.Bank.Tasks[static_cast<std::size_t>(shown.Task - 1)];
+    const TQues& q = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
+    s.WriteInteger(c, key::kTask, shown.Task);
+    s.WriteInteger(c, key::kChoice, task.Choice);
+    s.WriteInteger(c, key::kWeight, task.Weight);
+    s.WriteInteger(c, key::kNumber, task.Number);
+    s.WriteInteger(c, key::kQues, shown.Ques);
+    s.WriteInteger(c, key::kSortID, q.SortID);
+    s.WriteInteger(c, key::kTypeID, q.TypeID);
+    s.WriteString(c, key::kAnswer, q.Answer);
+    s.WriteInteger(c, key::kParam0, q.Param0);
+    s.WriteInteger(c, key::kParam1, q.Param1);
+    s.WriteInteger(c, key::kParam2, q.Param2);
+    s.WriteInteger(c, key::kParam3, q.Param3);
+    s.WriteInteger(c, key::kOffset, q.Offset);
+    s.WriteInteger(c, key::kLength, q.Length);
+    s.WriteString(c, key::kResp, "");
+    Tick(platform, 20 + (k * 7 + user) % 60);
+    s.WriteInteger(sec::kInfo, key::kTime, static_cast<std::int32_t>(platform.ticks));
+    if (k == stop) break;
+    const bool right = (k * 31 + user * 17) % 100 < 40 + user % 50;
+    s.WriteString(c, key::kResp, right ? q.Answer : "9");
+    const TScore score =
+        ScoreTask(m.Bank, p, k, task, q, s.ReadString(c, key::kResp, ""), before.Totals,
+                  {obtainable[static_cast<std::size_t>(k - 1)], obtainable.back()});
+    s.WriteInteger(c, key::kComp, score.Comp);
+    s.WriteInteger(c, key::kMark, score.Mark);
+    s.WriteInteger(c, key::kOurB, score.OurB);
+    s.WriteInteger(c, key::kTopB, score.TopB);
+    s.WriteInteger(c, key::kMaxB, score.MaxB);
+    s.WriteInteger(c, key::kBall, score.Ball);
+  }
+  if (stop > d) {
+    s.WriteString(ClipSection(d), key::kFinish, m.TimeStamp());
+    s.WriteInteger(sec::kInfo, key::kClip, d + 1);
+    m.LogStep(kStepTest, kStepOver);
+  } else {
+    Check(m.SaveProtocol(), "SaveProtocol");
+  }
+}

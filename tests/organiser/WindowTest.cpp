@@ -1,0 +1,221 @@
+// The organiser's window (offscreen) over a protocols folder that real
+// sessions of the test window write while it watches: the rows follow each
+// step, a station that stops saving gets the stalled mark, a tampered
+// protocol shows its verdict, and the report and the table saved from the
+// window are zorkan-prot's to the byte.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "ClassModel.h"
+#include "OrganiserWindow.h"
+#include "WindowKit.h"
+#include "app/Opening.h"
+#include "forms/Leader.h"
+#include "platform/FakePlatform.h"
+#include "storage/Catalogue.h"
+#include "storage/Cp1251.h"
+#include "storage/Protocol.h"
+#include "support/FormKit.h"
+#include "support/TestKit.h"
+#include "tools/ToolTestKit.h"
+
+namespace {
+
+constexpr std::int32_t kHost = 4;
+constexpr int kTasks = 4;
+
+// One session of the real test window, moved on a step at a time.
+class TLiveSession {
+ public:
+  TLiveSession(const std::string& bankPath, const std::string& folder, std::int32_t user)
+      : master_(platform_) {
+    master_.BankFile = bankPath;
+    EXPECT_TRUE(master_.Bank.Load(bankPath, kPassword));
+    master_.Host = kHost;
+    master_.User = user;
+    master_.ProtFile = ProtocolPath(folder, kHost, user);
+    platform_.now = {2026, 5, 20, 9, user, 0};
+    messages_.answers = {kResultYes};
+    RecordNewSession(master_, platform_);
+    master_.LogStep(kStepOver, kStepRegistration);
+  }
+
+  void Register(const char* fio) {
+    master_.Store.WriteString(sec::kFormular, key::kFio, Cp(fio));
+    master_.Store.WriteString(sec::kFormular, "Class", Cp("9 А"));
+    master_.LogStep(kStepRegistration, kStepTest);
+    form_ = std::make_unique<TFM_Leader>(master_, messages_);
+    form_->show();  // options count only when they are visible
+    QApplication::processEvents();
+  }
+
+  // "Далее": from the instruction page, or with the answer right or wrong.
+  void Next(bool right) {
+    platform_.now.Second += 17;
+    platform_.now.Minute += platform_.now.Second / 60;
+    platform_.now.Second %= 60;
+    platform_.ticks += 17000;
+    if (master_.Ques != nullptr)
+      form_->findChild<QRadioButton*>(right ? "RB_Ans1" : "RB_Ans2")->click();
+    form_->findChild<QPushButton*>("BN_Jump")->click();
+  }
+
+  bool Finished() const { return form_->Finished(); }
+
+ private:
+  FakePlatform platform_;
+  TScriptedMessages messages_;
+  TMaster master_;
+  std::unique_ptr<TFM_Leader> form_;
+};
+
+class WindowTest : public TWindowFixture {
+ protected:
+  void SetUp() override {
+    TWindowFixture::SetUp();
+    Open(Folder());
+  }
+};
+
+TEST_F(WindowTest, RowsFollowEachStepOfARealSession) {
+  TLiveSession s(BankPath(), Folder(), 1);
+  EXPECT_TRUE(WaitForStage(1, "регистрация"));
+  s.Register("Иванов Иван");
+  ASSERT_TRUE(WaitForStage(1, "инструкция"));
+  EXPECT_EQ(Cell(1, TClassModel::kFio), "Иванов Иван");
+  EXPECT_EQ(Cell(1, TClassModel::kClass), "9 А");
+  EXPECT_EQ(Cell(1, TClassModel::kHost), QString::number(kHost));
+  for (int k = 1; k <= kTasks; ++k) {
+    s.Next(true);
+    const QString stage = QString("задание %1 из %2").arg(k).arg(kTasks);
+    ASSERT_TRUE(WaitForStage(1, stage)) << k;
+    EXPECT_EQ(Cell(1, TClassModel::kProgress), QString("%1 из %2").arg(k).arg(kTasks));
+    EXPECT_EQ(Sort(1, TClassModel::kProgress), (k - 1) * 100 / kTasks);
+    EXPECT_EQ(Cell(1, TClassModel::kVerdict).toStdString(), "OK");
+    EXPECT_EQ(Cell(1, TClassModel::kScore), "");
+  }
+  s.Next(true);
+  ASSERT_TRUE(s.Finished());
+  ASSERT_TRUE(WaitForStage(1, "завершил"));
+  EXPECT_EQ(Cell(1, TClassModel::kScore), "100");
+  EXPECT_EQ(Cell(1, TClassModel::kVerdict), "OK");
+  EXPECT_FALSE(Cell(1, TClassModel::kLeft).isEmpty());  // the test has a time limit
+}
+
+TEST_F(WindowTest, AStationThatStopsSavingIsMarkedUntilItSavesAgain) {
+  TLiveSession s(BankPath(), Folder(), 2);
+  s.Register("Петрова Анна");
+  s.Next(true);
+  ASSERT_TRUE(WaitForStage(2, "задание 1 из 4"));
+  EXPECT_FALSE(Model().Stalled(RowOf(2)));
+  // No save for longer than the bound (2 s here, 90 s in the program).
+  ASSERT_TRUE(WaitFor([&] { return Model().Stalled(RowOf(2)); }, 8000));
+  EXPECT_TRUE(Cell(2, TClassModel::kSaved).startsWith("нет записи"));
+  EXPECT_TRUE(State().contains("без записи дольше 2 с: 1")) << State().toStdString();
+  s.Next(false);
+  ASSERT_TRUE(WaitForStage(2, "задание 2 из 4"));
+  EXPECT_FALSE(Model().Stalled(RowOf(2)));
+}
+
+TEST_F(WindowTest, ATamperedProtocolShowsItsVerdictAndTheTableSortsByScore) {
+  for (std::int32_t user : {3, 5, 6}) {
+    TLiveSession s(BankPath(), Folder(), user);
+    s.Register("Сидоров Пётр");
+    while (!s.Finished()) s.Next(user != 5);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Model().rowCount() == 3; }, 5000));
+  ASSERT_TRUE(WaitForStage(6, "завершил"));
+  const QTableView* view = Window().findChild<QTableView*>("TV_Class");
+  const_cast<QTableView*>(view)->sortByColumn(TClassModel::kScore, Qt::AscendingOrder);
+  const QAbstractItemModel* shown = view->model();
+  EXPECT_EQ(shown->index(0, TClassModel::kUser).data().toInt(), 5);  // all wrong: 0
+  EXPECT_EQ(shown->index(0, TClassModel::kScore).data().toString(), "0");
+
+  TMemFile store;
+  const std::string path = ProtocolPath(Folder(), kHost, 3);
+  ASSERT_TRUE(LoadProtocol(store, path, ProtocolKey));
+  const std::int32_t mark = store.ReadInteger("Clip_002", "Mark", -1);
+  store.WriteInteger("Clip_002", "Mark", mark + 1);
+  ASSERT_TRUE(SaveProtocol(store, path, ProtocolKey));
+  const QString verdict =
+      QString("Clip_002/Mark: записано %1, по пересчёту %2").arg(mark + 1).arg(mark);
+  // The first disagreement (the next position's Mark counts from this one).
+  ASSERT_TRUE(WaitFor([&] { return Cell(3, TClassModel::kVerdict).startsWith(verdict); }, 5000))
+      << Cell(3, TClassModel::kVerdict).toStdString();
+  EXPECT_EQ(Cell(6, TClassModel::kVerdict), "OK");
+}
+
+TEST_F(WindowTest, TheReportAndTheTableSavedFromTheWindowAreTheToolsOwn) {
+  for (std::int32_t user : {7, 8}) {
+    TLiveSession s(BankPath(), Folder(), user);
+    s.Register("Волков Денис");
+    for (int k = 0; k < user - 5; ++k) s.Next(k % 2 == 0);
+  }
+  TLiveSession waiting(BankPath(), Folder(), 9);  // still on the registration form
+  const std::string pw = std::to_string(kPassword);
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> save;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"report",
+       [&](const QString& p) { Window().SaveReportTo(p); },
+       {"report", Folder(), BankPath(), pw}},
+      {"table", [&](const QString& p) { Window().SaveTableTo(p); }, {"csv", Folder()}},
+  };
+  for (const Case& c : cases) {
+    const QString path = QString::fromStdString(Dir().File(std::string("день ") + c.what));
+    QSignalSpy saved(&Window(), &TOrganiserWindow::ReportSaved);
+    c.save(path);
+    ASSERT_TRUE(saved.wait(10000)) << c.what;
+    EXPECT_EQ(saved.at(0).at(1).toString(), "") << c.what;
+    const TToolRun tool = RunTool(kProtTool, c.args);
+    ASSERT_FALSE(tool.Out.empty()) << c.what;
+    EXPECT_EQ(ReadFileBytes(path.toStdString()), tool.Out) << c.what;
+  }
+
+  QUrl opened;
+  Window().OpenInBrowser = [&](const QUrl& url) { opened = url; };
+  Window().findChild<QPushButton*>("BN_Browser")->click();
+  ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 10000));
+  EXPECT_EQ(ReadFileBytes(opened.toLocalFile().toStdString()),
+            RunTool(kProtTool, {"report", Folder(), BankPath(), pw}).Out);
+}
+
+TEST_F(WindowTest, AWrongPasswordOrADamagedBankIsSaidInTheProgramsWords) {
+  WriteFileBytes(Dir().File("Испорчен.tst"), "not a bank");
+  struct Case {
+    std::string bank;
+    const char* password;
+    QString message;
+  };
+  const Case cases[] = {
+      {BankPath(), "1", "Неправильный пароль."},
+      {Dir().File("Испорчен.tst"), "4242",
+       "Не удалось открыть тест:\n" + QString::fromStdString(Dir().File("Испорчен.tst"))},
+  };
+  for (const Case& c : cases) {
+    QMessageBox* box = OpenExpectingMessage(Folder(), c.bank, c.password);
+    ASSERT_NE(box, nullptr) << c.bank;
+    EXPECT_EQ(box->text(), c.message);
+    box->close();
+  }
+}
+
+}  // namespace
