@@ -5,7 +5,7 @@
 #include "app/Opening.h"
 #include "delivery/Position.h"
 #include "delivery/Scoring.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
@@ -64,7 +64,7 @@ std::string MakeProtBank(int tasks) {
 
 namespace {
 
-void Tick(FakePlatform& platform, int seconds) {
+void Tick(TFakePlatform& platform, int seconds) {
   TLocalTime& t = platform.now;
   t.Second += seconds;
   t.Minute += t.Second / 60;
@@ -79,7 +79,7 @@ void Tick(FakePlatform& platform, int seconds) {
 // One session as the test window records it, position by position.
 void WriteSession(const std::string& bankPath, const std::string& folder, std::int32_t host,
                   std::int32_t user) {
-  FakePlatform platform;
+  TFakePlatform platform;
   platform.now = {2026, 5, 20, 9, 0, 0};
   TMaster m(platform);
   m.BankFile = bankPath;

@@ -124,7 +124,7 @@ int ChildEmpty(int argc, char** argv) {
 int ChildChoice(int argc, char** argv, const std::string& dir) {
   TKemApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-  FakePlatform platform;
+  TFakePlatform platform;
   TBenchMessages messages;
   TMaster master(platform);
   const QString folder = QString::fromStdString(dir);

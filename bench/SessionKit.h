@@ -10,7 +10,7 @@
 
 #include "app/Master.h"
 #include "forms/Leader.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/Messages.h"
 
 inline constexpr int kSessionTasks = 300;
@@ -48,7 +48,7 @@ class TSessionRig {
   TSessionRig(const TSessionRig&) = delete;
   TSessionRig& operator=(const TSessionRig&) = delete;
 
-  FakePlatform Platform;
+  TFakePlatform Platform;
   TBenchMessages Messages;
   TMaster Master;
 };

@@ -10,7 +10,6 @@
 //   in front, otherwise the modal window is brought to the front;
 // - the desktop session may not end while the program runs.
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 
 class TMessages;
@@ -39,14 +38,3 @@ bool HandleLayoutHotKey(QEvent* event, TPlatform& platform);
 // the modal window has the focus, otherwise raise and activate it. Returns
 // false when clicked is not blocked.
 bool HandleBlockedClick(QWindow* clicked, TPlatform& platform);
-
-// Watches the X server's button presses for HandleBlockedClick: Qt drops
-// clicks on blocked windows before any event filter sees them.
-class TBlockedClickFilter : public QAbstractNativeEventFilter {
- public:
-  explicit TBlockedClickFilter(TPlatform& platform) : platform_(platform) {}
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
-
- private:
-  TPlatform& platform_;
-};

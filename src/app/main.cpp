@@ -1,72 +1,8 @@
-// zorkan: one testing session at one station (Linux, X11).
+// Every system: zorkan, one testing session at one station. The system's own
+// start (platform/<system>/RunStation.cpp) takes the station's lock-down
+// around the program; on Windows this is a GUI program, whose WinMain comes
+// from Qt's entry point and calls this main.
 
-#include <langinfo.h>
+#include "platform/RunStation.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-
-#include "KemApplication.h"
-#include "Locker.h"
-#include "Program.h"
-#include "platform/KioskSession.h"
-#include "platform/X11Claim.h"
-#include "platform/X11Platform.h"
-#include "ui/MsgBox.h"
-#include "ui/Style.h"
-
-namespace {
-
-constexpr char kAlreadyRunning[] = "Программа уже запущена на этом экране.";
-
-// Window titles reach the X server through the C library's character set
-// too (the legacy WM_NAME that window managers and tools read): started
-// without a UTF-8 locale (no LANG, as a bare xinit or a service gives), the
-// program would send its Russian titles garbled. Its texts are UTF-8, so it
-// takes a UTF-8 character set whatever it was given; the rest of the locale
-// stays as it was.
-void UseUtf8Characters() {
-  std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  setenv(std::getenv("LC_ALL") != nullptr ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
-  // The character set alone: the whole locale may name one this station
-  // does not have, and would then not be taken at all.
-  std::setlocale(LC_CTYPE, "");
-}
-
-_XDisplay* AppDisplay(TKemApplication& app) {
-  auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->display() : nullptr;
-}
-
-// A second start where the program already runs says so and ends, having
-// changed nothing: the running program's lock-down stays as it is.
-int RefuseSecondStart() {
-  X11Platform platform;
-  TMsgBoxService(platform, nullptr).ShowError(QString::fromUtf8(kAlreadyRunning));
-  return 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  UseUtf8Characters();
-  // Forked while the process has one thread, before the application object
-  // starts its own; it outlives the locker below. It writes its own name
-  // over its copy of argv's strings; the program's stay as they are.
-  TX11Guardian guardian(argv);
-  TKemApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-  // One program at a time locks an X server; the claim is held until the
-  // process ends, after the locker has put everything back.
-  const TX11Claim claim(AppDisplay(app), TX11Claim::TKind::kProgram);
-  if (claim.Refused()) return RefuseSecondStart();
-  // Before the first window and released after the last, on every way out:
-  // the locker outlives everything below it.
-  TLocker locker(&guardian);
-  const TKioskSession kiosk;
-  X11Platform platform(&locker.X11(), &kiosk);
-  TBlockedClickFilter blockedClicks(platform);
-  app.installNativeEventFilter(&blockedClicks);
-  return RunProgram(app, platform);
-}
+int main(int argc, char** argv) { return RunStation(argc, argv); }

@@ -1,6 +1,8 @@
+// Every system: what the program asks of the system it runs on, behind one
+// interface so that the forms and the controller can be tested with a double.
+// Each system's folder below implements it: linux/ (with x11/ and kiosk/),
+// windows/; fake/ is the test double.
 #pragma once
-// What the program asks of the system it runs on, behind one interface so
-// that the forms and the controller can be tested with a double.
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "app/KemApplication.h"
 #include "base/ProgramError.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/QtKit.h"
 #include "ui/KemBtn.h"
 #include "ui/Messages.h"
@@ -31,7 +31,7 @@ class HooksTest : public ::testing::Test {
   ~HooksTest() override { App().InstallHooks(nullptr, nullptr); }
 
   TRecordedMessages messages;
-  FakePlatform platform;
+  TFakePlatform platform;
 };
 
 }  // namespace
@@ -63,9 +63,9 @@ TEST_F(HooksTest, LayoutHotKeysActOnReleaseWithAltAlone) {
   QTest::keyRelease(window, Qt::Key_Insert, Qt::AltModifier);
   EXPECT_EQ(platform.activeLayout, 1u);
 
-  for (Qt::KeyboardModifiers mods : {Qt::AltModifier | Qt::ShiftModifier,
-                                     Qt::AltModifier | Qt::ControlModifier,
-                                     Qt::KeyboardModifiers(Qt::NoModifier)}) {
+  for (Qt::KeyboardModifiers mods :
+       {Qt::AltModifier | Qt::ShiftModifier, Qt::AltModifier | Qt::ControlModifier,
+        Qt::KeyboardModifiers(Qt::NoModifier)}) {
     QTest::keyRelease(window, Qt::Key_Delete, mods);
     EXPECT_EQ(platform.activeLayout, 1u);
   }

@@ -1,8 +1,7 @@
-#include "app/Layouts.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/FakePlatform.h"
+#include "app/Layouts.h"
+#include "platform/fake/FakePlatform.h"
 
 TEST(LayoutNumber, ReadsCharactersFiveToEightAsDecimal) {
   EXPECT_EQ(LayoutNumber("00000419"), 419);
@@ -33,7 +32,7 @@ TEST(SelectLayout, CyclesToTheWantedLayoutOrBeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakePlatform platform;
+    TFakePlatform platform;
     platform.layouts = c.layouts;
     platform.activeLayout = c.active;
     SelectLayout(platform, c.id);
@@ -43,7 +42,7 @@ TEST(SelectLayout, CyclesToTheWantedLayoutOrBeeps) {
 }
 
 TEST(SelectLayout, BeepsWhenTheLayoutCannotBeRead) {
-  FakePlatform platform;
+  TFakePlatform platform;
   platform.layouts.clear();
   SelectLayout(platform, 419);
   EXPECT_EQ(platform.beeps, 1);

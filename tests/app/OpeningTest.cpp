@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/Opening.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
 #include "support/FakeFiles.h"
@@ -66,7 +66,7 @@ TEST(Opening, ListsTestsAndProtocolsOfAFolder) {
 }
 
 TEST(Opening, NewSessionRecordsFactsAndTheBankCopy) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TMaster master(platform);
   master.Bank = MakeSourceBank(0, 0);
   master.Bank.Director = "12345";
@@ -103,7 +103,7 @@ TEST(Opening, NewSessionRecordsTheLockDownThatHolds) {
       {false, false, true, 2, 2},  // the kiosk login session
   };
   for (const auto& c : cases) {
-    FakePlatform platform;
+    TFakePlatform platform;
     platform.inputLocked = c.inputLocked;
     platform.privateDesktop = c.privateDesktop;
     platform.kiosk = c.kiosk;
@@ -116,7 +116,7 @@ TEST(Opening, NewSessionRecordsTheLockDownThatHolds) {
 }
 
 TEST(Opening, ApplicantCommentTurnsTheFinalScoreOn) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TMaster master(platform);
   master.Bank.Comment = Cp("Математика 11 кл. (абитур.) 2001");
   RecordNewSession(master, platform);
@@ -129,7 +129,7 @@ TEST(Opening, ApplicantCommentTurnsTheFinalScoreOn) {
 }
 
 TEST(Opening, ResumptionChecksIdentityInOrder) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TMaster master(platform);
   master.ProtFile = "/run/005-017.p";
   master.Bank.Subject = 3;

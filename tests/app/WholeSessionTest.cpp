@@ -19,7 +19,7 @@
 #include "forms/Que.h"
 #include "forms/Reg000.h"
 #include "forms/Result.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/LocalCopies.h"
 #include "storage/Protocol.h"
@@ -95,7 +95,7 @@ TEST_P(WholeSession, OpeningRegistrationQuestionnaireTestAndResult) {
   ASSERT_TRUE(WriteBank(source, kPassword, bytes));
   WriteFileBytes(programDir.File("Проба.tst"), bytes);
 
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   messages.answers = {kResultYes, kResultYes};  // the rules, then "Закончить работу?"
   TFormFactory forms(*static_cast<TKemApplication*>(qApp), platform, messages,

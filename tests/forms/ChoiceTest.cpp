@@ -12,7 +12,7 @@
 
 #include "app/Master.h"
 #include "forms/Choice.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
@@ -52,7 +52,7 @@ class ChoiceTest : public ::testing::Test {
   std::string Protocol() const { return workDir.File("005-017.p"); }
 
   TTempDir programDir, workDir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };

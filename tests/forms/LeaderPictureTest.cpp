@@ -9,7 +9,7 @@
 #include <QPixmap>
 
 #include "forms/Leader.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Packer.h"
 #include "support/FormKit.h"
@@ -29,8 +29,7 @@ std::string MakePalettedBitmap(int width, int height) {
     for (int x = 0; x < width; ++x)
       pixels[static_cast<std::size_t>(y * stride + x)] =
           static_cast<char>(y == 0 && x == 0 ? 2 : (x / 5 + y / 3) % 4);
-  return BitmapFile(width, height, 8, 0, {0x00FFFFFF, 0x00000000, 0x00336699, 0x00CC2200},
-                    pixels);
+  return BitmapFile(width, height, 8, 0, {0x00FFFFFF, 0x00000000, 0x00336699, 0x00CC2200}, pixels);
 }
 
 // The picture of a bitmap file as the mask of its decoded picture makes it.
@@ -58,7 +57,7 @@ TEST(LeaderPicture, EveryPictureIsWhatTheMaskOfItsLowerLeftColourMakes) {
   ASSERT_TRUE(WriteBank(source, kPassword, bytes));
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master(platform);
   master.BankFile = dir.File("p.tst");

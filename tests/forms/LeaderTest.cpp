@@ -13,7 +13,7 @@
 
 #include "forms/Leader.h"
 #include "forms/Panel.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
 #include "storage/SaveQueue.h"
@@ -68,7 +68,7 @@ class LeaderTest : public ::testing::Test {
   }
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };

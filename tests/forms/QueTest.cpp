@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "forms/Que.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/FormKit.h"
 #include "support/QtKit.h"
 #include "support/TestKit.h"
@@ -24,7 +24,7 @@ class QueTest : public ::testing::Test {
   }
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };

@@ -8,7 +8,7 @@
 
 #include "forms/Reg000.h"
 #include "forms/RegShort.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/FormKit.h"
 #include "support/QtKit.h"
 #include "support/TestKit.h"
@@ -32,13 +32,13 @@ class RegistrationTest : public ::testing::Test {
 
   // A full form with every field valid.
   void FillValid(QWidget& form) {
-    const std::map<const char*, int> lists = {{"CB_Region", 88}, {"CB_Gorod", 9},
-                                              {"CB_Organ", 0},   {"CB_Sobst", 1},
-                                              {"CB_Pol", 1},     {"CB_Podgot", 0}};
-    for (const auto& [name, index] : lists) form.findChild<QComboBox*>(name)->setCurrentIndex(index);
+    const std::map<const char*, int> lists = {{"CB_Region", 88}, {"CB_Gorod", 9}, {"CB_Organ", 0},
+                                              {"CB_Sobst", 1},   {"CB_Pol", 1},   {"CB_Podgot", 0}};
+    for (const auto& [name, index] : lists)
+      form.findChild<QComboBox*>(name)->setCurrentIndex(index);
     const std::map<const char*, const char*> edits = {
-        {"ET_Raion", ""},     {"ET_Punkt", "7"},    {"ET_Indeks", "101000"},
-        {"ET_Shkola", ""},    {"ET_Class", "10А"},  {"ET_Fio", "Салтыков-Щедрин Михаил"},
+        {"ET_Raion", ""},      {"ET_Punkt", "7"},      {"ET_Indeks", "101000"},
+        {"ET_Shkola", ""},     {"ET_Class", "10А"},    {"ET_Fio", "Салтыков-Щедрин Михаил"},
         {"ET_Seria", "IV-МЮ"}, {"ET_Nomer", "000123"}, {"ET_God", "7"}};
     for (const auto& [name, text] : edits)
       form.findChild<QLineEdit*>(name)->setText(QString::fromUtf8(text));
@@ -53,7 +53,7 @@ class RegistrationTest : public ::testing::Test {
   }
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };
@@ -71,11 +71,11 @@ TEST_F(RegistrationTest, FullFormWritesEveryKeyAndMovesToTheQuestionnaire) {
   EXPECT_EQ(messages.shown, QStringList{kRules});
   EXPECT_EQ(form.result(), 1);
   EXPECT_EQ(master.Step, kStepQuestion1);
-  EXPECT_EQ(FormularLines(), (std::vector<std::string>{
-                       "Region=89", "Raion=", "Punkt=7", "Gorod=0", "Indeks=101000", "Shkola=",
-                       "Class=" + Cp("10А"), "Organ=1", "Sobst=2",
-                       "Fio=" + Cp("Салтыков-Щедрин Михаил"), "Seria=" + Cp("IV-МЮ"),
-                       "Nomer=000123", "God=7", "Pol=2", "Podgot=0"}));
+  EXPECT_EQ(FormularLines(),
+            (std::vector<std::string>{"Region=89", "Raion=", "Punkt=7", "Gorod=0", "Indeks=101000",
+                                      "Shkola=", "Class=" + Cp("10А"), "Organ=1", "Sobst=2",
+                                      "Fio=" + Cp("Салтыков-Щедрин Михаил"), "Seria=" + Cp("IV-МЮ"),
+                                      "Nomer=000123", "God=7", "Pol=2", "Podgot=0"}));
 }
 
 TEST_F(RegistrationTest, FullFormRefusesEachBadFieldWithItsMessageAndFocus) {
@@ -170,7 +170,9 @@ TEST_F(RegistrationTest, ShortFormsWriteTheirThreeKeysOnly) {
       {1, "", "", {"Shkola=", "Class=", "Fio=" + Cp("Анна-Мария")}},
       {1, "57", "9А", {"Shkola=57", "Class=" + Cp("9А"), "Fio=" + Cp("Анна-Мария")}},
       {2, "", "", {"Firma=", "Otdel=", "Fio=" + Cp("Анна-Мария")}},
-      {3, "Ромашка 2", "Отдел 5",
+      {3,
+       "Ромашка 2",
+       "Отдел 5",
        {"Firma=" + Cp("Ромашка 2"), "Otdel=" + Cp("Отдел 5"), "Fio=" + Cp("Анна-Мария")}},
   };
   for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 
 #include "base/ProgramError.h"
 #include "forms/Result.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
 #include "support/QtKit.h"
@@ -41,7 +41,7 @@ class ResultTest : public ::testing::Test {
   }
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
   TMemFile stored;

@@ -26,7 +26,7 @@
 #include "WindowKit.h"
 #include "app/Opening.h"
 #include "forms/Leader.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "storage/Protocol.h"
@@ -78,7 +78,7 @@ class TLiveSession {
   bool Finished() const { return form_->Finished(); }
 
  private:
-  FakePlatform platform_;
+  TFakePlatform platform_;
   TScriptedMessages messages_;
   TMaster master_;
   std::unique_ptr<TFM_Leader> form_;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Win32.h"
+#include "platform/windows/Win32.h"
 
-class FakeWin32 : public TWin32 {
+class TFakeWin32 : public TWin32 {
  public:
   // Call names (as logged) that fail.
   std::set<std::string> failing;

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Locker.h"
+#include "platform/linux/Locker.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <cstdlib>
 
 #include "XvfbKit.h"
-#include "app/Locker.h"
-#include "platform/ShutdownInhibitor.h"
-#include "platform/TermSignals.h"
-#include "platform/X11Lock.h"
-#include "platform/X11Platform.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/Locker.h"
+#include "platform/linux/ShutdownInhibitor.h"
+#include "platform/linux/TermSignals.h"
+#include "platform/x11/X11Lock.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(LockOffscreenTest, RecordsNothingAndLeavesAnXServerInDisplayAlone) {
   QGuiApplication::clipboard()->setText("ответ участника");
   {
     TLocker locker;
-    X11Platform platform(&locker.X11());
+    TLinuxPlatform platform(&locker.X11());
     EXPECT_FALSE(platform.InputLocked());
     EXPECT_FALSE(platform.OnPrivateDesktop());
     EXPECT_EQ(locker.X11().Backdrop(), 0u);

@@ -1,8 +1,8 @@
-#include "platform/SystemFacts.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "platform/SystemFacts.h"
+#include "platform/linux/LinuxFacts.h"
 
 TEST(SystemFacts, VersionWordPacksMajorMinorAndPatch) {
   EXPECT_EQ(PackVersionWord("6.1.0-18-amd64"), 0x00000106);

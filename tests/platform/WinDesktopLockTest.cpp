@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "FakeWin32.h"
-#include "platform/WinDesktopLock.h"
+#include "platform/windows/WinDesktopLock.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const Log kRelease = {"SystemParametersInfo 97 0", "SystemParametersInfo 17 1", 
                       "EmptyClipboard", "CloseClipboard"};
 
 TEST(WinDesktopLock, TakesThePrivateDesktopBeforeAnythingElseAndPutsAllBack) {
-  FakeWin32 api;
+  TFakeWin32 api;
   {
     TWinDesktopLock lock(api);
     EXPECT_EQ(api.log, Joined({kBeforeDesktop,
@@ -68,7 +68,7 @@ class WinDesktopLockFailure : public testing::TestWithParam<DesktopFailure> {};
 
 TEST_P(WinDesktopLockFailure, StaysWhereItGotAndReleasesOnlyThat) {
   const DesktopFailure& c = GetParam();
-  FakeWin32 api;
+  TFakeWin32 api;
   api.failing = {c.failing};
   {
     TWinDesktopLock lock(api);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A system that refuses the narrower search still gets the whole lock-down.
 TEST(WinDesktopLock, LibrarySearchThatFailsDoesNotStopTheTake) {
   for (const char* failing : {"SetDefaultDllDirectories", "SetDllDirectory"}) {
-    FakeWin32 api;
+    TFakeWin32 api;
     api.failing = {failing};
     TWinDesktopLock lock(api);
     EXPECT_TRUE(lock.OnPrivateDesktop()) << failing;
@@ -124,7 +124,7 @@ TEST(WinDesktopLock, LibrarySearchThatFailsDoesNotStopTheTake) {
 }
 
 TEST(WinDesktopLock, ScreenSaverOffBeforeStaysOffAfter) {
-  FakeWin32 api;
+  TFakeWin32 api;
   api.saverActive = false;
   { TWinDesktopLock lock(api); }
   EXPECT_FALSE(api.saverActive);
@@ -133,14 +133,14 @@ TEST(WinDesktopLock, ScreenSaverOffBeforeStaysOffAfter) {
 }
 
 TEST(WinDesktopLock, RunningFlagIsClearedEvenWhenItWasSetBefore) {
-  FakeWin32 api;
+  TFakeWin32 api;
   api.saverRunning = true;
   { TWinDesktopLock lock(api); }
   EXPECT_FALSE(api.saverRunning);
 }
 
 TEST(WinDesktopLock, ClipboardThatCannotBeOpenedIsLeftAlone) {
-  FakeWin32 api;
+  TFakeWin32 api;
   api.failing = {"OpenClipboard"};
   { TWinDesktopLock lock(api); }
   EXPECT_TRUE(api.clipboardFull);
@@ -149,7 +149,7 @@ TEST(WinDesktopLock, ClipboardThatCannotBeOpenedIsLeftAlone) {
 }
 
 TEST(WinDesktopLock, ReleasesOnceHoweverOftenAsked) {
-  FakeWin32 api;
+  TFakeWin32 api;
   TWinDesktopLock lock(api);
   lock.Release();
   const std::size_t calls = api.log.size();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/WinPlatform.h"
+#include "platform/windows/WinPlatform.h"
 #include "storage/WinPath.h"
 #include "support/TestKit.h"
 

@@ -4,13 +4,13 @@
 
 #include "FakeWin32.h"
 #include "app/Layouts.h"
-#include "platform/WinPlatform.h"
+#include "platform/windows/WinPlatform.h"
 
 namespace {
 
 TEST(WinPlatform, BeepsAreTheWarningToneAndTheSimpleBeep) {
-  FakeWin32 api;
-  WinPlatform platform(api);
+  TFakeWin32 api;
+  TWinPlatform platform(api);
   EXPECT_TRUE(platform.Beep());
   platform.MessageBeep();
   EXPECT_EQ(api.log, (std::vector<std::string>{"Beep 500 50", "MessageBeep 4294967295"}));
@@ -22,16 +22,16 @@ TEST(WinPlatform, BeepsAreTheWarningToneAndTheSimpleBeep) {
 // again only when it was on.
 TEST(WinPlatform, InputLockedReadsTheRunningFlagAndLeavesItAsItWas) {
   for (const bool running : {false, true}) {
-    FakeWin32 api;
+    TFakeWin32 api;
     api.saverRunning = running;
-    WinPlatform platform(api);
+    TWinPlatform platform(api);
     EXPECT_EQ(platform.InputLocked(), running);
     EXPECT_EQ(api.saverRunning, running);
   }
-  FakeWin32 refusing;
+  TFakeWin32 refusing;
   refusing.saverRunning = true;
   refusing.failing = {"SystemParametersInfo"};
-  EXPECT_FALSE(WinPlatform(refusing).InputLocked());
+  EXPECT_FALSE(TWinPlatform(refusing).InputLocked());
 }
 
 TEST(WinPlatform, PrivateDesktopIsTheThreadsDesktopNamedKemInAnyCase) {
@@ -42,17 +42,17 @@ TEST(WinPlatform, PrivateDesktopIsTheThreadsDesktopNamedKemInAnyCase) {
   };
   for (const Case& c : {Case{"KEM", false, true}, Case{"kem", false, true},
                         Case{"Default", false, false}, Case{"KEM", true, false}}) {
-    FakeWin32 api;
+    TFakeWin32 api;
     api.threadDesktop = c.desktop;
     if (c.failing) api.failing = {"DesktopName"};
-    EXPECT_EQ(WinPlatform(api).OnPrivateDesktop(), c.expected) << c.desktop;
+    EXPECT_EQ(TWinPlatform(api).OnPrivateDesktop(), c.expected) << c.desktop;
   }
 }
 
 TEST(WinPlatform, FactsComeFromTheSystemCalls) {
-  FakeWin32 api;
+  TFakeWin32 api;
   api.driveTypes = {{"D:\\", 5}, {"\\\\server\\школа\\", 4}};
-  WinPlatform platform(api);
+  TWinPlatform platform(api);
   EXPECT_EQ(platform.VersionWord(), 0x23F00206);
   EXPECT_EQ(platform.MemSize(), 512 << 20);
   api.totalPhys = 8ull << 30;
@@ -76,9 +76,9 @@ TEST(WinPlatform, DriveRootIsTheDriveOrTheShare) {
 }
 
 TEST(WinPlatform, SelectLayoutCyclesThroughTheSystemsLayouts) {
-  FakeWin32 api;
+  TFakeWin32 api;
   api.layouts = {"00000409", "00000422", "00000419"};
-  WinPlatform platform(api);
+  TWinPlatform platform(api);
   SelectLayout(platform, 419);
   EXPECT_EQ(api.activeLayout, 2u);
   SelectLayout(platform, 409);
@@ -88,7 +88,7 @@ TEST(WinPlatform, SelectLayoutCyclesThroughTheSystemsLayouts) {
 // Both calls are made, in this order, whichever of them fails.
 TEST(WinPlatform, LibrarySearchLeavesOutTheCurrentFolder) {
   for (const char* failing : {"", "SetDefaultDllDirectories", "SetDllDirectory"}) {
-    FakeWin32 api;
+    TFakeWin32 api;
     api.failing = {failing};
     NarrowLibrarySearch(api);
     EXPECT_EQ(api.log,
@@ -98,8 +98,8 @@ TEST(WinPlatform, LibrarySearchLeavesOutTheCurrentFolder) {
 }
 
 TEST(WinPlatform, ClockIsTheSystemsLocalTimeAndTickCount) {
-  FakeWin32 api;
-  WinPlatform platform(api);
+  TFakeWin32 api;
+  TWinPlatform platform(api);
   EXPECT_EQ(platform.Ticks(), 1234u);
   EXPECT_EQ(FormatTimeStamp(platform.Now()), "2001.03.15 09:05:07");
 }

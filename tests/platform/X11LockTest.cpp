@@ -18,9 +18,9 @@
 #include <tuple>
 
 #include "XvfbKit.h"
-#include "platform/X11Guardian.h"
-#include "platform/X11Lock.h"
-#include "platform/X11Platform.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/x11/X11Guardian.h"
+#include "platform/x11/X11Lock.h"
 #include "support/QtKit.h"
 #include "ui/MsgBox.h"
 
@@ -66,7 +66,7 @@ struct TForm {
 
 TEST_F(X11LockTest, BackdropKemCoversTheWholeScreenWhileLocked) {
   TX11Lock lock;
-  X11Platform platform(&lock);
+  TLinuxPlatform platform(&lock);
   const std::vector<unsigned long> named = other.Named("KEM");
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(named[0], lock.Backdrop());
@@ -88,7 +88,7 @@ TEST_F(X11LockTest, BackdropKemCoversTheWholeScreenWhileLocked) {
 }
 
 TEST_F(X11LockTest, PlatformWithoutLockReportsNothingHeld) {
-  X11Platform platform;
+  TLinuxPlatform platform;
   EXPECT_FALSE(platform.InputLocked());
   EXPECT_FALSE(platform.OnPrivateDesktop());
 }
@@ -142,7 +142,7 @@ TEST_F(X11LockTest, BackdropComesBackOverAnotherClientsWindow) {
 
 TEST_F(X11LockTest, KeyboardGrabHoldsAgainstOtherClients) {
   TX11Lock lock;
-  X11Platform platform(&lock);
+  TLinuxPlatform platform(&lock);
   EXPECT_TRUE(lock.KeyboardGrabbed());
   EXPECT_TRUE(platform.InputLocked());
   EXPECT_EQ(other.GrabKeyboard(), kAlreadyGrabbed);
@@ -176,7 +176,7 @@ TEST_F(X11LockTest, FormsAndMessageBoxesGetTheirKeysUnderTheGrab) {
 
   // The program's question box over the form opens with the focus on "Нет":
   // Tab takes it to "Да", Enter presses that.
-  X11Platform platform(&lock);
+  TLinuxPlatform platform(&lock);
   TMsgBoxService messages(platform, &form.dialog);
   // A key that the X server delivers before it has moved its focus to the
   // new box is lost on a busy machine: each key goes again until what it
@@ -208,7 +208,7 @@ TEST_F(X11LockTest, FormsAndMessageBoxesGetTheirKeysUnderTheGrab) {
 TEST_F(X11LockTest, GrabIsTakenOnceAnotherClientLetsGoOfItsOwn) {
   ASSERT_EQ(other.GrabKeyboard(), 0);
   TX11Lock lock;
-  X11Platform platform(&lock);
+  TLinuxPlatform platform(&lock);
   EXPECT_FALSE(lock.KeyboardGrabbed());
   EXPECT_FALSE(platform.InputLocked());
   QTest::qWait(600);

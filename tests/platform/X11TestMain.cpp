@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "XvfbKit.h"
-#include "platform/X11Guardian.h"
+#include "platform/x11/X11Guardian.h"
 
 namespace {
 TX11Guardian* guardian = nullptr;

@@ -16,7 +16,7 @@
 #include "ReliabilityKit.h"
 #include "app/Master.h"
 #include "base/ProgramError.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
 #include "support/TestKit.h"
@@ -85,7 +85,7 @@ TEST_P(DiskFullTest, SaveFailsKeepsTheOldProtocolAndLeavesNoTemporaryFile) {
 }
 
 TEST_P(DiskFullTest, LogStepRaisesTheSaveMessageAndKeepsTheStep) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TMaster master(platform);
   master.ProtFile = path_;
   master.LogStep(kStepOver, kStepRegistration);
@@ -127,7 +127,7 @@ TEST(ReadOnlyDisk, SaveOnAReadOnlyMountFailsAndKeepsTheOldProtocol) {
   EXPECT_FALSE(SaveProtocol(Sample(3), path, ProtocolKey));
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FolderNames(fs.Path()), std::vector<std::string>{"005-017.p"});
-  FakePlatform platform;
+  TFakePlatform platform;
   TMaster master(platform);
   master.ProtFile = path;
   try {
@@ -159,7 +159,7 @@ TEST(ReadOnlyDisk, FolderWithoutTheRightToWriteFailsTheSave) {
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
       _exit(4);
     if (SaveProtocol(Sample(3), path, ProtocolKey)) _exit(1);
-    FakePlatform platform;
+    TFakePlatform platform;
     TMaster master(platform);
     master.ProtFile = path;
     try {

@@ -16,7 +16,7 @@
 #include "WalkPlan.h"
 #include "forms/Leader.h"
 #include "forms/Result.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
@@ -62,7 +62,7 @@ class FormsOnFullDisk : public ::testing::TestWithParam<std::string> {
 
   std::unique_ptr<TFullDisk> disk;
   TTempDir bankDir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };

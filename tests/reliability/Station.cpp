@@ -40,7 +40,7 @@
 #include "forms/Choice.h"
 #include "forms/Leader.h"
 #include "forms/Result.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
@@ -73,7 +73,7 @@ void PrintPage(const QDialog& form, const TMaster& master) {
 }
 
 int Walk(const std::string& bank, const std::string& protocol) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master(platform);
   master.BankFile = bank;
@@ -109,7 +109,7 @@ int Walk(const std::string& bank, const std::string& protocol) {
 
 int Page(int argc, char** argv) {
   const std::string bank = argv[2];
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master(platform);
   master.BankFile = bank;
@@ -148,7 +148,7 @@ int Page(int argc, char** argv) {
 }
 
 int Open(char** argv) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master(platform);
   TFM_Choice form(master, messages, platform, QString::fromUtf8(argv[2]),
@@ -167,7 +167,7 @@ int Open(char** argv) {
 }
 
 int Result(const std::string& protocol) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master(platform);
   master.ProtFile = protocol;

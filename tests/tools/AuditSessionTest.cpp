@@ -28,7 +28,7 @@
 #include "delivery/AnswerMatch.h"
 #include "delivery/Scoring.h"
 #include "forms/Leader.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
@@ -134,7 +134,7 @@ void AnswerOn(TFM_Leader& form, const TQues& q, bool right) {
 // the real test window; returns what each position showed.
 std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::string& folder,
                                      const TSessionPlan& plan) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   messages.answers = {kResultYes};  // "Прервать сеанс тестирования?"
   TMaster master(platform);

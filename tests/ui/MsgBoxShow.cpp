@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/X11Platform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "ui/MsgBox.h"
 #include "ui/Style.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-  X11Platform platform;
+  TLinuxPlatform platform;
   TMsgBoxService messages(platform, nullptr);
   // Without a window manager nothing gives the box the keyboard: take it.
   QTimer::singleShot(0, [] {

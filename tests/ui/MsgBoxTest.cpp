@@ -16,7 +16,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/QtKit.h"
 #include "ui/KemBtn.h"
 #include "ui/MsgBox.h"
@@ -301,7 +301,7 @@ TEST(MsgBox, NeverClipsTheText) {
 // --- The service ------------------------------------------------------------
 
 TEST(MsgBoxService, BeepsOnceBeforeEachBoxAndDestroysIt) {
-  FakePlatform platform;
+  TFakePlatform platform;
   TMsgBoxService messages(platform, nullptr);
   for (int shown = 1; shown <= 2; ++shown) {
     TModalGuard guard;
@@ -320,7 +320,7 @@ TEST(MsgBoxService, BeepsOnceBeforeEachBoxAndDestroysIt) {
 }
 
 TEST(MsgBoxService, ShowsTheBoxOverItsParent) {
-  FakePlatform platform;
+  TFakePlatform platform;
   QWidget owner;
   TMsgBoxService messages(platform, &owner);
   TModalGuard guard;
@@ -334,7 +334,7 @@ TEST(MsgBoxService, ShowsTheBoxOverItsParent) {
 }
 
 TEST(MsgBoxService, SurvivesItsParentDestroyingTheBox) {
-  FakePlatform platform;
+  TFakePlatform platform;
   auto* owner = new QWidget;
   TMsgBoxService messages(platform, owner);
   TModalGuard guard;
@@ -349,7 +349,7 @@ TEST(MsgBoxService, ErrorBeepFollowsTheSystemFamily) {
     int messageBeeps;
   } cases[] = {{0x00010006, 1, 0}, {std::int32_t(0xC0000A04), 0, 1}};
   for (const auto& c : cases) {
-    FakePlatform platform;
+    TFakePlatform platform;
     platform.versionWord = c.versionWord;
     TMsgBoxService messages(platform, nullptr);
     EXPECT_TRUE(messages.ErrorBeep());

@@ -18,7 +18,7 @@
 #include "forms/Reg000.h"
 #include "forms/RegShort.h"
 #include "forms/Result.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Protocol.h"
 #include "support/FormKit.h"
@@ -50,7 +50,7 @@ class TStation {
   }
 
   TTempDir dir;
-  FakePlatform platform;
+  TFakePlatform platform;
   TScriptedMessages messages;
   TMaster master;
 };

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #ifdef _WIN32
-#include "platform/WinPlatform.h"
+#include "platform/windows/WinPlatform.h"
 #endif
 
 #include "OrganiserWindow.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include "platform/WinPlatform.h"
+#include "platform/windows/WinPlatform.h"
 #endif
 
 #include "toolkit/Audit.h"
