@@ -14,12 +14,13 @@
 
 namespace {
 
-// Four tasks of one variant each, two options, the first one right.
-TBank FourTasks() {
+// Four tasks of one variant each, two options, the first one right; the
+// registration form (and so the result page) of the kind given.
+TBank FourTasks(std::int32_t formular) {
   TBank bank = MakeSourceBank(4, 1);
   bank.Subject = 7;
   bank.Comment = Cp("Математика, 9 кл.");
-  bank.Formular = 1;
+  bank.Formular = formular;
   bank.Question = 0;
   bank.Exchange = 0;
   bank.Progress = 1;
@@ -43,7 +44,7 @@ TBank FourTasks() {
 void TWindowFixture::SetUp() {
   QStandardPaths::setTestModeEnabled(true);
   std::string bytes;
-  ASSERT_TRUE(WriteBank(FourTasks(), kPassword, bytes));
+  ASSERT_TRUE(WriteBank(FourTasks(formular_), kPassword, bytes));
   WriteFileBytes(BankPath(), bytes);
   std::filesystem::create_directory(PathOf(Folder()));
   window_ = std::make_unique<TOrganiserWindow>(times_);

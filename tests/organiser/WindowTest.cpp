@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "WindowKit.h"
 #include "app/Opening.h"
 #include "forms/Leader.h"
+#include "forms/Result.h"
 #include "platform/FakePlatform.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
@@ -73,6 +75,21 @@ class TLiveSession {
     if (master_.Ques != nullptr)
       form_->findChild<QRadioButton*>(right ? "RB_Ans1" : "RB_Ans2")->click();
     form_->findChild<QPushButton*>("BN_Jump")->click();
+  }
+
+  // "Выход" on the test window, confirmed.
+  void Leave() {
+    messages_.answers.push_back(kResultYes);
+    form_->findChild<QPushButton*>("BN_Exit")->click();
+  }
+
+  // The result page that follows, left with a publication choice: the full
+  // page writes the protocol then.
+  void CloseResultPage() {
+    TFM_Res000 page(master_, messages_);
+    page.findChild<QComboBox*>("CB_Visa")->setCurrentIndex(1);
+    messages_.answers.push_back(kResultYes);
+    EXPECT_EQ(ClickFor(&page, "BN_Exit"), "");
   }
 
   bool Finished() const { return form_->Finished(); }
@@ -130,6 +147,38 @@ TEST_F(WindowTest, AStationThatStopsSavingIsMarkedUntilItSavesAgain) {
   s.Next(false);
   ASSERT_TRUE(WaitForStage(2, "задание 2 из 4"));
   EXPECT_FALSE(Model().Stalled(RowOf(2)));
+}
+
+// A bank with the full registration form, whose result page writes the
+// protocol when it is closed.
+class FullPageWindowTest : public TWindowFixture {
+ protected:
+  void SetUp() override {
+    formular_ = 0;
+    TWindowFixture::SetUp();
+    Open(Folder());
+  }
+};
+
+TEST_F(FullPageWindowTest, ASessionLeftWithExitIsInterruptedOnceItsResultPageCloses) {
+  TLiveSession s(BankPath(), Folder(), 10);
+  s.Register("Жукова Лиза");
+  s.Next(true);
+  s.Next(true);
+  ASSERT_TRUE(WaitForStage(10, "задание 2 из 4"));
+  s.Leave();
+  ASSERT_TRUE(s.Finished());
+  // "Выход" saves the file as it stood: the row cannot tell it yet.
+  QTest::qWait(400);
+  EXPECT_EQ(Cell(10, TClassModel::kStage), "задание 2 из 4");
+  s.CloseResultPage();
+  ASSERT_TRUE(WaitForStage(10, "прерван"));
+  EXPECT_EQ(Cell(10, TClassModel::kScore), "25");  // one task of four, answered right
+  EXPECT_EQ(Cell(10, TClassModel::kProgress), "2 из 4");
+  EXPECT_EQ(Cell(10, TClassModel::kVerdict), "OK");
+  // Past the stall bound the row stays as it is: the session is over.
+  QTest::qWait(2500);
+  EXPECT_FALSE(Model().Stalled(RowOf(10)));
 }
 
 TEST_F(WindowTest, ATamperedProtocolShowsItsVerdictAndTheTableSortsByScore) {
