@@ -50,6 +50,19 @@ void TouchTen(const std::string& folder, int round) {
 
 double MiB(long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
+// Processor seconds used so far by this program's threads and its finished
+// children (the looks).
+double ProcessorSeconds() {
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+         seconds(children.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,12 +106,14 @@ int main(int argc, char** argv) {
     Check(u.Changed.size() == static_cast<std::size_t>(protocols), "a row per protocol");
     for (const TClassRow& r : u.Changed) Check(r.Agrees, "every protocol audits OK");
   };
-  std::vector<double> reads, loads, looks, opens;
+  std::vector<double> reads, loads, looks, opens, openWork;
   for (int run = 0; run < 5; ++run) {
     reads.push_back(TimeRun(read, 1));
     loads.push_back(TimeRun(load, 1));
     looks.push_back(TimeRun(look, 1));
+    const double before = ProcessorSeconds();
     opens.push_back(TimeRun(open, 1));
+    openWork.push_back(ProcessorSeconds() - before);
   }
 
   TBank bank;
@@ -124,6 +139,8 @@ int main(int argc, char** argv) {
               Duration(Median(looks)).c_str(), Median(looks) / r);
   std::printf("| first open: bank, look, every row with its audit | %s | %.2f |\n",
               Duration(Median(opens)).c_str(), Median(opens) / r);
+  std::printf("| first open, processor time of all its threads and its look | %s | %.2f |\n",
+              Duration(Median(openWork)).c_str(), Median(openWork) / r);
   std::printf("| refresh after ten saves | %s | %.2f |\n", Duration(Median(tens)).c_str(),
               Median(tens) / r);
   std::printf("| refresh, nothing changed | %s | %.2f |\n", Duration(Median(nones)).c_str(),

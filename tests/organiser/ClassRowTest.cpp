@@ -53,8 +53,17 @@ TMemFile Ended(TMemFile s) {
   return s;
 }
 
+// The full result page closed: its choices written.
 TMemFile Closed(TMemFile s) {
   s.WriteInteger(sec::kResult, key::kVisa, 1);
+  return s;
+}
+
+// A bank that ends on precision: its result page and report call any session
+// past MiniTask completed.
+TMemFile Precise(TMemFile s) {
+  s.WriteInteger(sec::kTest, key::kStdError, 10000);
+  s.WriteInteger(sec::kTest, key::kMiniTask, 2);
   return s;
 }
 
@@ -67,6 +76,7 @@ TEST(ClassRowTest, EachStageOfASessionWithItsPositionTimeAndScore) {
     TStage stage;
     const char* text;
     std::int32_t score;
+    std::int32_t task = 0;  // the task shown in the "Ход" column
   };
   const Case cases[] = {
       {"a file just made", Protocol(0, 0), TStage::kRegistration, "регистрация", -1},
@@ -74,8 +84,8 @@ TEST(ClassRowTest, EachStageOfASessionWithItsPositionTimeAndScore) {
       {"questionnaire page 1", Protocol(21, 0), TStage::kQuestionnaire, "анкета", -1},
       {"questionnaire page 2", Protocol(22, 0), TStage::kQuestionnaire, "анкета", -1},
       {"the instruction page", Protocol(31, 0), TStage::kInstruction, "инструкция", -1},
-      {"the first task", Protocol(31, 1), TStage::kTask, "задание 1 из 5", -1},
-      {"task 3 after two answers", Protocol(31, 3), TStage::kTask, "задание 3 из 5", -1},
+      {"the first task", Protocol(31, 1), TStage::kTask, "задание 1 из 5", -1, 1},
+      {"task 3 after two answers", Protocol(31, 3), TStage::kTask, "задание 3 из 5", -1, 3},
       {"all done, full result page open", Ended(Protocol(31, 6, 0)), TStage::kResultPage,
        "страница результата", 100},
       {"all done, full result page closed", Closed(Ended(Protocol(31, 6, 0))), TStage::kFinished,
@@ -86,13 +96,30 @@ TEST(ClassRowTest, EachStageOfASessionWithItsPositionTimeAndScore) {
       {"time up, full page open", Protocol(31, 4, 0, 1, 60001), TStage::kResultPage,
        "страница результата", 60},
       {"the last millisecond of the limit", Protocol(31, 4, 1, 1, 60000), TStage::kTask,
-       "задание 4 из 5", -1},
+       "задание 4 из 5", -1, 4},
+      // "Выход" saves the file as it stands; only the full page's close tells it.
+      {"left on task 3, full page open", Protocol(31, 3, 0), TStage::kTask, "задание 3 из 5", -1,
+       3},
+      {"left on task 3, full page closed", Closed(Protocol(31, 3, 0)), TStage::kInterrupted,
+       "прерван", 40, 3},
+      {"left on task 3, short page", Protocol(31, 3, 2), TStage::kTask, "задание 3 из 5", -1, 3},
+      {"left on the instruction page, full page closed", Closed(Protocol(31, 0, 0)),
+       TStage::kInterrupted, "прерван", 0},
+      {"left on the registration form, full page closed", Closed(Protocol(11, 0, 0)),
+       TStage::kInterrupted, "прерван", 0},
+      {"left on the questionnaire, full page closed", Closed(Protocol(22, 0, 0)),
+       TStage::kInterrupted, "прерван", 0},
+      {"time up, full page closed", Closed(Protocol(31, 4, 0, 1, 60001)), TStage::kTimeUp,
+       "время вышло", 60},
+      {"left on task 4 of a test that ends on precision", Closed(Precise(Protocol(31, 4, 0))),
+       TStage::kFinished, "завершил", 60},
   };
   for (const Case& c : cases) {
     const TClassRow row = MakeClassRow("002-009.p", &c.store, auditor, 1000);
     EXPECT_EQ(row.Stage, c.stage) << c.what;
     EXPECT_EQ(StageText(row), c.text) << c.what;
     EXPECT_EQ(row.Score, c.score) << c.what;
+    EXPECT_EQ(row.Task, c.task) << c.what;
     EXPECT_EQ(row.Tasks, kTasks) << c.what;
     EXPECT_EQ(row.Host, 2) << c.what;
     EXPECT_EQ(row.User, 9) << c.what;
@@ -126,7 +153,7 @@ TEST(ClassRowTest, StalledOnlyOnATaskAndOnlyPastTheBound) {
   const TBank bank = FiveTasks();
   const TAuditor auditor(bank);
   const TMemFile onTask = Protocol(31, 3), intro = Protocol(31, 0), done = Ended(Protocol(31, 6));
-  const TMemFile registration = Protocol(11, 0);
+  const TMemFile registration = Protocol(11, 0), left = Closed(Protocol(31, 3, 0));
   struct Case {
     const char* what;
     const TMemFile& store;
@@ -140,6 +167,7 @@ TEST(ClassRowTest, StalledOnlyOnATaskAndOnlyPastTheBound) {
       {"instruction, 600 s", intro, 600, false},
       {"registration, 600 s", registration, 600, false},
       {"finished, 600 s", done, 600, false},
+      {"interrupted, 600 s", left, 600, false},
   };
   for (const Case& c : cases) {
     const TClassRow row = MakeClassRow("002-009.p", &c.store, auditor, 5000);

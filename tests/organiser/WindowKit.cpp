@@ -10,40 +10,13 @@
 #include <QTest>
 #include <filesystem>
 
+#include "LiveSession.h"
 #include "storage/BankWriter.h"
-
-namespace {
-
-// Four tasks of one variant each, two options, the first one right.
-TBank FourTasks() {
-  TBank bank = MakeSourceBank(4, 1);
-  bank.Subject = 7;
-  bank.Comment = Cp("Математика, 9 кл.");
-  bank.Formular = 1;
-  bank.Question = 0;
-  bank.Exchange = 0;
-  bank.Progress = 1;
-  bank.MaxiTime = 30;
-  bank.RawScore = 1;
-  bank.FinScore = 1;
-  for (TTask& task : bank.Tasks) {
-    task.Choice = 0;
-    task.Weight = 1;
-    TQues& q = task.Variants[0];
-    q.SortID = 0;
-    q.TypeID = 2;
-    q.Param0 = 0;
-    q.Answer = "1";
-  }
-  return bank;
-}
-
-}  // namespace
 
 void TWindowFixture::SetUp() {
   QStandardPaths::setTestModeEnabled(true);
   std::string bytes;
-  ASSERT_TRUE(WriteBank(FourTasks(), kPassword, bytes));
+  ASSERT_TRUE(WriteBank(ClassBank(4, formular_, 30), kPassword, bytes));
   WriteFileBytes(BankPath(), bytes);
   std::filesystem::create_directory(PathOf(Folder()));
   window_ = std::make_unique<TOrganiserWindow>(times_);

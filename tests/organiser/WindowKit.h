@@ -43,6 +43,9 @@ class TWindowFixture : public ::testing::Test {
   std::string Folder() const { return dir_.File("протоколы"); }
   std::string BankPath() const { return dir_.File("Математика.tst"); }
 
+  // The bank's registration form kind: 0 gives the full result page, which
+  // writes the protocol when it is closed; set before SetUp.
+  std::int32_t formular_ = 1;
   TWatchTimes times_{2, std::chrono::milliseconds(150), std::chrono::milliseconds(3000),
                      std::chrono::milliseconds(30)};
 

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
@@ -22,15 +21,11 @@
 #include <memory>
 
 #include "ClassModel.h"
+#include "LiveSession.h"
 #include "OrganiserWindow.h"
 #include "WindowKit.h"
-#include "app/Opening.h"
-#include "forms/Leader.h"
-#include "platform/fake/FakePlatform.h"
 #include "storage/Catalogue.h"
-#include "storage/Cp1251.h"
 #include "storage/Protocol.h"
-#include "support/FormKit.h"
 #include "support/TestKit.h"
 #include "tools/ToolTestKit.h"
 
@@ -38,51 +33,6 @@ namespace {
 
 constexpr std::int32_t kHost = 4;
 constexpr int kTasks = 4;
-
-// One session of the real test window, moved on a step at a time.
-class TLiveSession {
- public:
-  TLiveSession(const std::string& bankPath, const std::string& folder, std::int32_t user)
-      : master_(platform_) {
-    master_.BankFile = bankPath;
-    EXPECT_TRUE(master_.Bank.Load(bankPath, kPassword));
-    master_.Host = kHost;
-    master_.User = user;
-    master_.ProtFile = ProtocolPath(folder, kHost, user);
-    platform_.now = {2026, 5, 20, 9, user, 0};
-    messages_.answers = {kResultYes};
-    RecordNewSession(master_, platform_);
-    master_.LogStep(kStepOver, kStepRegistration);
-  }
-
-  void Register(const char* fio) {
-    master_.Store.WriteString(sec::kFormular, key::kFio, Cp(fio));
-    master_.Store.WriteString(sec::kFormular, "Class", Cp("9 А"));
-    master_.LogStep(kStepRegistration, kStepTest);
-    form_ = std::make_unique<TFM_Leader>(master_, messages_);
-    form_->show();  // options count only when they are visible
-    QApplication::processEvents();
-  }
-
-  // "Далее": from the instruction page, or with the answer right or wrong.
-  void Next(bool right) {
-    platform_.now.Second += 17;
-    platform_.now.Minute += platform_.now.Second / 60;
-    platform_.now.Second %= 60;
-    platform_.ticks += 17000;
-    if (master_.Ques != nullptr)
-      form_->findChild<QRadioButton*>(right ? "RB_Ans1" : "RB_Ans2")->click();
-    form_->findChild<QPushButton*>("BN_Jump")->click();
-  }
-
-  bool Finished() const { return form_->Finished(); }
-
- private:
-  TFakePlatform platform_;
-  TScriptedMessages messages_;
-  TMaster master_;
-  std::unique_ptr<TFM_Leader> form_;
-};
 
 class WindowTest : public TWindowFixture {
  protected:
@@ -93,9 +43,9 @@ class WindowTest : public TWindowFixture {
 };
 
 TEST_F(WindowTest, RowsFollowEachStepOfARealSession) {
-  TLiveSession s(BankPath(), Folder(), 1);
+  TLiveSession s(BankPath(), kPassword, Folder(), kHost, 1, 1);
   EXPECT_TRUE(WaitForStage(1, "регистрация"));
-  s.Register("Иванов Иван");
+  s.Register("Иванов Иван", "9 А");
   ASSERT_TRUE(WaitForStage(1, "инструкция"));
   EXPECT_EQ(Cell(1, TClassModel::kFio), "Иванов Иван");
   EXPECT_EQ(Cell(1, TClassModel::kClass), "9 А");
@@ -118,8 +68,8 @@ TEST_F(WindowTest, RowsFollowEachStepOfARealSession) {
 }
 
 TEST_F(WindowTest, AStationThatStopsSavingIsMarkedUntilItSavesAgain) {
-  TLiveSession s(BankPath(), Folder(), 2);
-  s.Register("Петрова Анна");
+  TLiveSession s(BankPath(), kPassword, Folder(), kHost, 2, 2);
+  s.Register("Петрова Анна", "9 А");
   s.Next(true);
   ASSERT_TRUE(WaitForStage(2, "задание 1 из 4"));
   EXPECT_FALSE(Model().Stalled(RowOf(2)));
@@ -132,10 +82,42 @@ TEST_F(WindowTest, AStationThatStopsSavingIsMarkedUntilItSavesAgain) {
   EXPECT_FALSE(Model().Stalled(RowOf(2)));
 }
 
+// A bank with the full registration form, whose result page writes the
+// protocol when it is closed.
+class FullPageWindowTest : public TWindowFixture {
+ protected:
+  void SetUp() override {
+    formular_ = 0;
+    TWindowFixture::SetUp();
+    Open(Folder());
+  }
+};
+
+TEST_F(FullPageWindowTest, ASessionLeftWithExitIsInterruptedOnceItsResultPageCloses) {
+  TLiveSession s(BankPath(), kPassword, Folder(), kHost, 10, 10);
+  s.Register("Жукова Лиза", "9 А");
+  s.Next(true);
+  s.Next(true);
+  ASSERT_TRUE(WaitForStage(10, "задание 2 из 4"));
+  s.Leave();
+  ASSERT_TRUE(s.Finished());
+  // "Выход" saves the file as it stood: the row cannot tell it yet.
+  QTest::qWait(400);
+  EXPECT_EQ(Cell(10, TClassModel::kStage), "задание 2 из 4");
+  EXPECT_EQ(s.CloseResultPage(), "");
+  ASSERT_TRUE(WaitForStage(10, "прерван"));
+  EXPECT_EQ(Cell(10, TClassModel::kScore), "25");  // one task of four, answered right
+  EXPECT_EQ(Cell(10, TClassModel::kProgress), "2 из 4");
+  EXPECT_EQ(Cell(10, TClassModel::kVerdict), "OK");
+  // Past the stall bound the row stays as it is: the session is over.
+  QTest::qWait(2500);
+  EXPECT_FALSE(Model().Stalled(RowOf(10)));
+}
+
 TEST_F(WindowTest, ATamperedProtocolShowsItsVerdictAndTheTableSortsByScore) {
   for (std::int32_t user : {3, 5, 6}) {
-    TLiveSession s(BankPath(), Folder(), user);
-    s.Register("Сидоров Пётр");
+    TLiveSession s(BankPath(), kPassword, Folder(), kHost, user, user);
+    s.Register("Сидоров Пётр", "9 А");
     while (!s.Finished()) s.Next(user != 5);
   }
   ASSERT_TRUE(WaitFor([&] { return Model().rowCount() == 3; }, 5000));
@@ -162,11 +144,12 @@ TEST_F(WindowTest, ATamperedProtocolShowsItsVerdictAndTheTableSortsByScore) {
 
 TEST_F(WindowTest, TheReportAndTheTableSavedFromTheWindowAreTheToolsOwn) {
   for (std::int32_t user : {7, 8}) {
-    TLiveSession s(BankPath(), Folder(), user);
-    s.Register("Волков Денис");
+    TLiveSession s(BankPath(), kPassword, Folder(), kHost, user, user);
+    s.Register("Волков Денис", "9 А");
     for (int k = 0; k < user - 5; ++k) s.Next(k % 2 == 0);
   }
-  TLiveSession waiting(BankPath(), Folder(), 9);  // still on the registration form
+  TLiveSession waiting(BankPath(), kPassword, Folder(), kHost, 9,
+                       9);  // still on the registration form
   const std::string pw = std::to_string(kPassword);
   struct Case {
     const char* what;

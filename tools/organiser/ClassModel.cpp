@@ -18,7 +18,8 @@ QString Duration(std::int64_t seconds) {
 int Progress(const TClassRow& r) {
   switch (r.Stage) {
     case TStage::kTask:
-      return r.Tasks > 0 ? (r.Task - 1) * 100 / r.Tasks : 0;
+    case TStage::kInterrupted:
+      return r.Tasks > 0 && r.Task > 0 ? (r.Task - 1) * 100 / r.Tasks : 0;
     case TStage::kResultPage:
     case TStage::kFinished:
     case TStage::kTimeUp:
@@ -60,7 +61,7 @@ QVariant TClassModel::Display(const TClassRow& r, int column) const {
     case kStage:
       return Text(StageText(r));
     case kProgress:
-      return r.Stage == TStage::kTask ? QString("%1 из %2").arg(r.Task).arg(r.Tasks) : QString();
+      return r.Task > 0 ? QString("%1 из %2").arg(r.Task).arg(r.Tasks) : QString();
     case kUsed:
       return loaded ? Duration(r.UsedSeconds) : QString();
     case kLeft:

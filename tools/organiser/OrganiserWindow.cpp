@@ -202,10 +202,7 @@ void TOrganiserWindow::Updated(const TClassUpdate& update) {
   model_->SetNow(QDateTime::currentSecsSinceEpoch());
   const bool first = model_->rowCount() == 0;
   model_->Apply(update);
-  if (first && model_->rowCount() > 0) {
-    table_->resizeColumnsToContents();
-    table_->setColumnWidth(TClassModel::kProgress, 140);  // room for the bar and its text
-  }
+  if (first && model_->rowCount() > 0) table_->resizeColumnsToContents();
   ShowFolderState();
 }
 

@@ -6,20 +6,38 @@
 
 #include "ClassModel.h"
 
+namespace {
+
+constexpr int kBarWidth = 72;
+
+// Room for the widest position, "999 из 999", with the cell's margins.
+int TextWidth(const QFontMetrics& metrics) {
+  return metrics.horizontalAdvance(QString::fromUtf8("999 из 999")) + 12;
+}
+
+}  // namespace
+
 void TProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);  // background, selection, the position
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const int progress = index.data(TClassModel::kSortRole).toInt();
+  if (progress == 0 && text.isEmpty()) return;  // not in the test yet: no bar
   QStyleOptionProgressBar bar;
-  bar.rect = option.rect.adjusted(2, 2, -2, -2);
+  bar.rect = option.rect.adjusted(TextWidth(option.fontMetrics), 4, -3, -4);
   bar.minimum = 0;
   bar.maximum = 100;
-  bar.progress = index.data(TClassModel::kSortRole).toInt();
-  bar.text = index.data(Qt::DisplayRole).toString();
-  bar.textVisible = !bar.text.isEmpty();
+  bar.progress = progress;
+  bar.textVisible = false;
   bar.state = option.state | QStyle::State_Horizontal;
-  bar.fontMetrics = option.fontMetrics;
   bar.palette = option.palette;
-  QStyledItemDelegate::paint(painter, option, QModelIndex());  // the row's background
   const QWidget* widget = option.widget;
   QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+}
+
+QSize TProgressDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const QSize text = QStyledItemDelegate::sizeHint(option, index);
+  return {TextWidth(option.fontMetrics) + kBarWidth, text.height()};
 }

@@ -8,26 +8,47 @@
 
 namespace {
 
-// The stage once the test window is reached: the test is over when the step
-// log took the session to its end (all tasks done, or precision reached) or
-// when the clock used up the time limit; the full result page then writes
-// "Result" when the participant closes it.
-TStage TestStage(const TMemFile& store, const TResultFacts& f) {
-  const bool timeUp = f.MaxiTime > 0 && std::int64_t{f.MaxiTime} * 60000 < f.Time;
-  const bool logged = !store.ReadString(StepSection(0), key::kFinish, "").empty();
-  if (!logged && !timeUp) return f.Clip == 0 ? TStage::kInstruction : TStage::kTask;
-  const bool fullPage = store.ReadInteger(sec::kTest, key::kFormular, 0) == 0;
-  if (fullPage && store.Section(sec::kResult) == nullptr) return TStage::kResultPage;
-  return logged ? TStage::kFinished : TStage::kTimeUp;
+// Why the test is over, named as the result page and the report name it.
+TStage OverStage(const TResultFacts& f) {
+  switch (DecideEndReason(f)) {
+    case TEndReason::Completed:
+    case TEndReason::AllDone:
+      return TStage::kFinished;
+    case TEndReason::TimeOut:
+      return TStage::kTimeUp;
+    case TEndReason::Interrupted:
+      return TStage::kInterrupted;
+  }
+  return TStage::kInterrupted;
 }
 
+// Where a session stands. The steps 11, 21, 22 and 31 are written on entry;
+// the end of the test shows by itself only when the step log took it to its
+// end (Step00/"Finish": all tasks done) or the clock used up the time limit.
+// "Выход" saves nothing new (after it the file still says the step and the
+// position on screen), but the full result page that follows writes "Result"
+// when it is closed, so a file with "Result" and neither of the other two
+// was left with "Выход". Until that page is closed, and for ever with the
+// short page, a session left with "Выход" looks like one still on its
+// screen, and only its silence (the stalled mark) tells it. A session opened
+// again after such an interruption keeps its old "Result" and shows as
+// interrupted: nothing in the file tells the new run from the old one.
 TStage StageOf(const TMemFile& store, const TResultFacts& f) {
-  switch (store.ReadInteger(sec::kInfo, key::kStep, 0)) {
+  const std::int32_t step = store.ReadInteger(sec::kInfo, key::kStep, 0);
+  const bool closed = store.Section(sec::kResult) != nullptr;
+  const bool logged = !store.ReadString(StepSection(0), key::kFinish, "").empty();
+  const bool timeUp = f.MaxiTime > 0 && std::int64_t{f.MaxiTime} * 60000 < f.Time;
+  const bool inTest = step == 31;
+  if (closed || (inTest && (logged || timeUp))) {
+    const bool fullPage = store.ReadInteger(sec::kTest, key::kFormular, 0) == 0;
+    return fullPage && !closed ? TStage::kResultPage : OverStage(f);
+  }
+  switch (step) {
     case 21:
     case 22:
       return TStage::kQuestionnaire;
     case 31:
-      return TestStage(store, f);
+      return f.Clip == 0 ? TStage::kInstruction : TStage::kTask;
     default:
       return TStage::kRegistration;
   }
@@ -52,7 +73,8 @@ TAudit LiveAudit(TAudit audit, TStage stage, std::int32_t clip) {
 }
 
 bool IsOver(TStage stage) {
-  return stage == TStage::kResultPage || stage == TStage::kFinished || stage == TStage::kTimeUp;
+  return stage == TStage::kResultPage || stage == TStage::kFinished || stage == TStage::kTimeUp ||
+         stage == TStage::kInterrupted;
 }
 
 }  // namespace
@@ -72,7 +94,9 @@ TClassRow MakeClassRow(const std::string& name, const TMemFile* store, const TAu
   row.Fio = EscapeText(store->ReadString(sec::kFormular, key::kFio, ""));
   row.Class = EscapeText(store->ReadString(sec::kFormular, "Class", ""));
   row.Stage = StageOf(*store, f);
-  row.Task = row.Stage == TStage::kTask ? f.Clip : 0;
+  // The task on screen, or the one the test was left on.
+  const bool onTask = row.Stage == TStage::kTask || row.Stage == TStage::kInterrupted;
+  row.Task = onTask && f.Clip >= 1 && f.Clip <= f.Counter ? f.Clip : 0;
   row.Tasks = f.Counter;
   row.UsedSeconds = f.Time / 1000;
   if (f.MaxiTime > 0)
@@ -108,6 +132,8 @@ std::string StageText(const TClassRow& row) {
       return "завершил";
     case TStage::kTimeUp:
       return "время вышло";
+    case TStage::kInterrupted:
+      return "прерван";
   }
   return {};
 }

@@ -20,6 +20,7 @@ enum class TStage {
   kResultPage,     // the test is over; the full result page is not yet closed
   kFinished,       // the test is over (all tasks done, or precision reached)
   kTimeUp,         // the time limit ended the test
+  kInterrupted,    // left with "Выход"; the full result page was closed after it
 };
 
 struct TClassRow {
@@ -29,7 +30,7 @@ struct TClassRow {
   std::string Fio;    // UTF-8, escaped (EscapeText)
   std::string Class;  // UTF-8, escaped
   TStage Stage = TStage::kUnreadable;
-  std::int32_t Task = 0;   // the position on screen, for kTask
+  std::int32_t Task = 0;   // the task on screen (kTask) or left on (kInterrupted), else 0
   std::int32_t Tasks = 0;  // the number of tasks of the test
   std::int32_t UsedSeconds = 0;
   std::int32_t LeftSeconds = -1;  // -1 without a time limit
