@@ -28,7 +28,7 @@ constexpr char kAbsent[] = "нет";
 
 // The values of one section, each key's from its first line: looked up in
 // the section, or, for a task position's section, read in one pass over its
-// lines, which the test window writes in a fixed order.
+// lines, which the test window writes in the order of kPositionKeys.
 class TValues {
  public:
   TValues(const TSec* s) : section_(s) {}  // NOLINT: a section reads as its values
