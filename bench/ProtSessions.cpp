@@ -5,6 +5,7 @@
 #include "app/Opening.h"
 #include "delivery/Position.h"
 #include "delivery/Scoring.h"
+#include "delivery/SessionRecord.h"
 #include "platform/fake/FakePlatform.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
@@ -112,21 +113,7 @@ void WriteSession(const std::string& bankPath, const std::string& folder, std::i
     const TShown shown = ShownAt(m.Bank, p, k, before);
     const TTask& task = m.Bank.Tasks[static_cast<std::size_t>(shown.Task - 1)];
     const TQues& q = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
-    s.WriteInteger(c, key::kTask, shown.Task);
-    s.WriteInteger(c, key::kChoice, task.Choice);
-    s.WriteInteger(c, key::kWeight, task.Weight);
-    s.WriteInteger(c, key::kNumber, task.Number);
-    s.WriteInteger(c, key::kQues, shown.Ques);
-    s.WriteInteger(c, key::kSortID, q.SortID);
-    s.WriteInteger(c, key::kTypeID, q.TypeID);
-    s.WriteString(c, key::kAnswer, q.Answer);
-    s.WriteInteger(c, key::kParam0, q.Param0);
-    s.WriteInteger(c, key::kParam1, q.Param1);
-    s.WriteInteger(c, key::kParam2, q.Param2);
-    s.WriteInteger(c, key::kParam3, q.Param3);
-    s.WriteInteger(c, key::kOffset, q.Offset);
-    s.WriteInteger(c, key::kLength, q.Length);
-    s.WriteString(c, key::kResp, "");
+    RecordShownTask(s, c, {shown.Task, &task, shown.Ques, &q});
     Tick(platform, 20 + (k * 7 + user) % 60);
     s.WriteInteger(sec::kInfo, key::kTime, static_cast<std::int32_t>(platform.ticks));
     if (k == stop) break;
@@ -135,12 +122,7 @@ void WriteSession(const std::string& bankPath, const std::string& folder, std::i
     const TScore score =
         ScoreTask(m.Bank, p, k, task, q, s.ReadString(c, key::kResp, ""), before.Totals,
                   {obtainable[static_cast<std::size_t>(k - 1)], obtainable.back()});
-    s.WriteInteger(c, key::kComp, score.Comp);
-    s.WriteInteger(c, key::kMark, score.Mark);
-    s.WriteInteger(c, key::kOurB, score.OurB);
-    s.WriteInteger(c, key::kTopB, score.TopB);
-    s.WriteInteger(c, key::kMaxB, score.MaxB);
-    s.WriteInteger(c, key::kBall, score.Ball);
+    RecordScore(s, c, score);
   }
   if (stop > d) {
     s.WriteString(ClipSection(d), key::kFinish, m.TimeStamp());

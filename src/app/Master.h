@@ -10,18 +10,12 @@
 #include <string>
 
 #include "base/Clock.h"
+#include "delivery/SessionRecord.h"  // the step codes
 #include "storage/Banker.h"
 #include "storage/Header.h"
 #include "storage/LocalCopies.h"
 #include "storage/ProtocolFiles.h"
 #include "storage/SaveQueue.h"
-
-// Step codes: the screen to be shown next.
-inline constexpr std::int32_t kStepOver = 0;
-inline constexpr std::int32_t kStepRegistration = 11;
-inline constexpr std::int32_t kStepQuestion1 = 21;
-inline constexpr std::int32_t kStepQuestion2 = 22;
-inline constexpr std::int32_t kStepTest = 31;
 
 class TMaster {
  public:

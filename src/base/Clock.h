@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TLocalTime {
   int Year = 0;
@@ -31,3 +32,14 @@ class TSystemClock : public TClock {
 // "yyyy.mm.dd hh:nn:ss": the date separator is always ".", whatever the
 // locale, and the time separator ":".
 std::string FormatTimeStamp(const TLocalTime& t);
+
+// The local time of a time stamp as FormatTimeStamp writes it; false, t
+// unchanged, when text is not one: other separators, a field that is not
+// all digits, or a month, day (at most 31 in any month), hour, minute or
+// second out of its range.
+bool ParseTimeStamp(std::string_view text, TLocalTime& t);
+
+// Seconds of t since an arbitrary origin, counted in the proleptic
+// Gregorian calendar: for the order of time stamps and the time between
+// them. A day past the end of its month counts as one of the next.
+std::int64_t LocalSeconds(const TLocalTime& t);

@@ -14,6 +14,7 @@
 #include "delivery/Position.h"
 #include "delivery/Scoring.h"
 #include "delivery/SessionClock.h"
+#include "delivery/SessionRecord.h"
 #include "storage/Catalogue.h"
 #include "storage/Cp1251.h"
 #include "ui/InputFence.h"
@@ -437,12 +438,7 @@ void TFM_Leader::Evaluate(std::int32_t k) {
   const TScore score =
       EvaluateTask(master_.Bank, Participant(master_), k, *master_.Task, *master_.Ques,
                    s.ReadString(section, key::kResp, ""), ReadPositionBefore(s, k).Totals);
-  s.WriteInteger(section, key::kComp, score.Comp);
-  s.WriteInteger(section, key::kMark, score.Mark);
-  s.WriteInteger(section, key::kOurB, score.OurB);
-  s.WriteInteger(section, key::kTopB, score.TopB);
-  s.WriteInteger(section, key::kMaxB, score.MaxB);
-  s.WriteInteger(section, key::kBall, score.Ball);
+  RecordScore(s, section, score);
 }
 
 void TFM_Leader::Navigate(std::int32_t from, std::int32_t to) {
@@ -585,29 +581,13 @@ void TFM_Leader::ShowPage(TNextPage& next) {
 }
 
 void TFM_Leader::LoadTask(std::int32_t k, TNextPage& next) {
-  TMemFile& s = master_.Store;
-  const std::string section = ClipSection(k);
   const std::int32_t t = next.Task;
   TTask& task = master_.Bank.Tasks.at(static_cast<std::size_t>(t - 1));
   master_.Task = &task;
-  s.WriteInteger(section, key::kTask, t);
-  s.WriteInteger(section, key::kChoice, task.Choice);
-  s.WriteInteger(section, key::kWeight, task.Weight);
-  s.WriteInteger(section, key::kNumber, task.Number);
   const std::int32_t v = next.Ques;
   TQues& q = task.Variants.at(static_cast<std::size_t>(v - 1));
   master_.Ques = &q;
-  s.WriteInteger(section, key::kQues, v);
-  s.WriteInteger(section, key::kSortID, q.SortID);
-  s.WriteInteger(section, key::kTypeID, q.TypeID);
-  s.WriteString(section, key::kAnswer, q.Answer);
-  s.WriteInteger(section, key::kParam0, q.Param0);
-  s.WriteInteger(section, key::kParam1, q.Param1);
-  s.WriteInteger(section, key::kParam2, q.Param2);
-  s.WriteInteger(section, key::kParam3, q.Param3);
-  s.WriteInteger(section, key::kOffset, q.Offset);
-  s.WriteInteger(section, key::kLength, q.Length);
-  s.WriteString(section, key::kResp, "");
+  RecordShownTask(master_.Store, ClipSection(k), {t, &task, v, &q});
   PrepareAnswer(q);
   if (!next.Read) throw EProgramError("Не удалось открыть тест:\n" + master_.BankFile);
   ShowPicture(next.Picture.get());

@@ -1,9 +1,9 @@
-#include "app/Master.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
+#include "app/Master.h"
 #include "base/ProgramError.h"
 #include "storage/Protocol.h"
 #include "support/TestKit.h"
@@ -42,6 +42,77 @@ TEST(TimeStamp, UsesDotsForTheDateAndTwoDigitFields) {
   EXPECT_EQ(FormatTimeStamp({987, 1, 2, 0, 0, 0}), "0987.01.02 00:00:00");
 }
 
+TEST(TimeStamp, ReadsBackWhatItWrites) {
+  const TLocalTime cases[] = {{2001, 3, 15, 9, 5, 7}, {1999, 12, 31, 23, 59, 59},
+                              {987, 1, 2, 0, 0, 0},   {2024, 2, 29, 12, 30, 1},
+                              {0, 1, 1, 0, 0, 0},     {9999, 12, 31, 23, 59, 59}};
+  for (const TLocalTime& c : cases) {
+    const std::string stamp = FormatTimeStamp(c);
+    SCOPED_TRACE(stamp);
+    TLocalTime read;
+    ASSERT_TRUE(ParseTimeStamp(stamp, read));
+    EXPECT_EQ(FormatTimeStamp(read), stamp);
+    EXPECT_EQ(LocalSeconds(read), LocalSeconds(c));
+    EXPECT_EQ(std::tie(read.Year, read.Month, read.Day, read.Hour, read.Minute, read.Second),
+              std::tie(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second));
+  }
+}
+
+TEST(TimeStamp, RefusesWhatIsNotAStampAndKeepsTheTime) {
+  const char* const cases[] = {
+      "",
+      "2001.03.15 09:05:0",
+      "2001.03.15 09:05:077",
+      "2001-03-15 09:05:07",
+      "2001.03.15T09:05:07",
+      "2001.03.15 09.05.07",
+      " 001.03.15 09:05:07",
+      "+001.03.15 09:05:07",
+      "2001.03.15 09:-5:07",
+      "2001.03.15 09:05:0x",
+      "2001.00.15 09:05:07",
+      "2001.13.15 09:05:07",
+      "2001.03.00 09:05:07",
+      "2001.03.32 09:05:07",
+      "2001.03.15 24:05:07",
+      "2001.03.15 09:60:07",
+      "2001.03.15 09:05:60",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    TLocalTime t{1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(ParseTimeStamp(text, t));
+    EXPECT_EQ(FormatTimeStamp(t), "0001.02.03 04:05:06");
+  }
+}
+
+// The seconds between two stamps, worked out by the calendar.
+TEST(TimeStamp, SecondsFollowTheCalendar) {
+  const struct {
+    const char *from, *to;
+    std::int64_t seconds;
+  } cases[] = {
+      {"2001.03.15 09:05:07", "2001.03.15 09:05:08", 1},
+      {"2001.03.15 09:05:07", "2001.03.15 10:06:09", 3600 + 60 + 2},
+      {"2025.12.31 23:59:59", "2026.01.01 00:00:00", 1},
+      {"2023.02.28 00:00:00", "2023.03.01 00:00:00", 86400},
+      {"2024.02.28 00:00:00", "2024.03.01 00:00:00", 2 * 86400},  // a leap year
+      {"1900.02.28 00:00:00", "1900.03.01 00:00:00", 86400},      // a century is not
+      {"2000.02.28 00:00:00", "2000.03.01 00:00:00", 2 * 86400},  // but every fourth is
+      {"2025.01.01 00:00:00", "2026.01.01 00:00:00", 365 * 86400},
+      {"2024.01.01 00:00:00", "2025.01.01 00:00:00", 366 * 86400},
+      {"2026.03.03 00:00:00", "2026.02.31 00:00:00", 0},  // past the month's end
+      {"2026.05.20 10:00:00", "2026.05.20 09:00:00", -3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    TLocalTime from, to;
+    ASSERT_TRUE(ParseTimeStamp(c.from, from));
+    ASSERT_TRUE(ParseTimeStamp(c.to, to));
+    EXPECT_EQ(LocalSeconds(to) - LocalSeconds(from), c.seconds);
+  }
+}
+
 TEST(TimeStamp, SystemClockGivesAPlausibleStamp) {
   TSystemClock clock;
   const std::string stamp = FormatTimeStamp(clock.Now());
@@ -66,8 +137,11 @@ TEST_F(MasterTest, WholeSessionLogsEveryStepAndSavesEachTime) {
   const struct {
     std::int32_t to;
     int hour;
-  } steps[] = {{kStepRegistration, 9}, {kStepQuestion1, 10}, {kStepQuestion2, 11},
-               {kStepTest, 12},        {kStepOver, 13}};
+  } steps[] = {{kStepRegistration, 9},
+               {kStepQuestion1, 10},
+               {kStepQuestion2, 11},
+               {kStepTest, 12},
+               {kStepOver, 13}};
   for (const auto& s : steps) {
     At(s.hour, 0);
     master.LogStep(master.Step, s.to);

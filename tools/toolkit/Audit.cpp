@@ -11,8 +11,10 @@
 #include "ProtCommands.h"
 #include "TextOut.h"
 #include "ToolError.h"
+#include "base/Clock.h"
 #include "delivery/Position.h"
 #include "delivery/Scoring.h"
+#include "delivery/SessionRecord.h"
 #include "storage/BankWriter.h"
 #include "storage/Catalogue.h"
 #include "storage/FsPath.h"
@@ -26,7 +28,7 @@ constexpr char kAbsent[] = "нет";
 
 // The values of one section, each key's from its first line: looked up in
 // the section, or, for a task position's section, read in one pass over its
-// lines, which the test window writes in a fixed order.
+// lines, which the test window writes in the order of kPositionKeys.
 class TValues {
  public:
   TValues(const TSec* s) : section_(s) {}  // NOLINT: a section reads as its values
@@ -37,10 +39,12 @@ class TValues {
     if (s == nullptr) return v;
     std::size_t guess = 0;
     for (const std::string& line : s->Lines)
-      for (std::size_t tries = 0; tries < kKeys.size(); ++tries) {
-        const std::size_t i = (guess + tries) % kKeys.size();
+      for (std::size_t tries = 0; tries < kPositionKeys.size(); ++tries) {
+        const std::size_t i = (guess + tries) % kPositionKeys.size();
         std::string_view value;
-        if (!Spelt(line, kKeys[i], value) && !TMemFile::LineValue(line, kKeys[i], value)) continue;
+        if (!Spelt(line, kPositionKeys[i], value) &&
+            !TMemFile::LineValue(line, kPositionKeys[i], value))
+          continue;
         if (!v.found_[i]) v.values_[i] = value;
         v.found_[i] = true;
         guess = i + 1;
@@ -52,8 +56,8 @@ class TValues {
   bool Find(std::string_view key, std::string_view& value) const {
     if (section_ == nullptr) return false;
     if (scanned_)
-      for (std::size_t i = 0; i < kKeys.size(); ++i)
-        if (key.data() == kKeys[i]) {
+      for (std::size_t i = 0; i < kPositionKeys.size(); ++i)
+        if (key.data() == kPositionKeys[i]) {
           value = values_[i];
           return found_[i];
         }
@@ -71,16 +75,10 @@ class TValues {
     return true;
   }
 
-  static constexpr std::array<const char*, 25> kKeys = {
-      key::kAccess, key::kLaunch, key::kTask,   key::kChoice, key::kWeight,
-      key::kNumber, key::kQues,   key::kSortID, key::kTypeID, key::kAnswer,
-      key::kParam0, key::kParam1, key::kParam2, key::kParam3, key::kOffset,
-      key::kLength, key::kResp,   key::kComp,   key::kMark,   key::kOurB,
-      key::kTopB,   key::kMaxB,   key::kBall,   key::kFinish, key::kStdE};
   const TSec* section_;
   bool scanned_ = false;
-  std::array<std::string_view, kKeys.size()> values_{};
-  std::array<bool, kKeys.size()> found_{};
+  std::array<std::string_view, kPositionKeys.size()> values_{};
+  std::array<bool, kPositionKeys.size()> found_{};
 };
 
 // Collects the disagreements of one protocol.
@@ -144,17 +142,17 @@ class TCheck {
 
   // A time stamp that is no earlier than after (when after is not empty);
   // returns the stamp, or after when it is absent or unsound, and its
-  // seconds (StampSeconds) in at when it is sound and in order. The stamps
+  // seconds (LocalSeconds) in at when it is sound and in order. The stamps
   // stay in the protocol's store, which outlives the check.
   std::string_view Stamp(const std::string& where, const TValues& s, std::string_view key,
                          std::string_view after, std::int64_t* at = nullptr) {
     std::string_view v;
-    std::int64_t seconds = 0;
     if (!s.Find(key, v)) {
       Add(where, std::string(key), kAbsent, "отметка времени");
       return after;
     }
-    if (!StampSeconds(v, seconds)) {
+    TLocalTime read;
+    if (!ParseTimeStamp(v, read)) {
       Add(where, std::string(key), EscapeText(v), "отметка времени");
       return after;
     }
@@ -162,7 +160,7 @@ class TCheck {
       Add(where, std::string(key), EscapeText(v), "не раньше " + std::string(after));
       return after;
     }
-    if (at != nullptr) *at = seconds;
+    if (at != nullptr) *at = LocalSeconds(read);
     return v;
   }
 
@@ -202,58 +200,19 @@ std::int32_t ReadNumber(const TValues& s, std::string_view key, std::int32_t def
 }
 
 // The bank's keys copied into a position's section when its variant is shown.
-void CheckShown(TCheck& c, const std::string& where, const TValues& s, const TShown& shown,
-                const TTask& task) {
-  c.Int(where, s, key::kTask, shown.Task);
-  c.Int(where, s, key::kChoice, task.Choice);
-  c.Int(where, s, key::kWeight, task.Weight);
-  c.Int(where, s, key::kNumber, task.Number);
-  c.Int(where, s, key::kQues, shown.Ques);
-  const TQues& q = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
-  c.Int(where, s, key::kSortID, q.SortID);
-  c.Int(where, s, key::kTypeID, q.TypeID);
-  c.Text(where, s, key::kAnswer, q.Answer);
-  c.Int(where, s, key::kParam0, q.Param0);
-  c.Int(where, s, key::kParam1, q.Param1);
-  c.Int(where, s, key::kParam2, q.Param2);
-  c.Int(where, s, key::kParam3, q.Param3);
-  c.Int(where, s, key::kOffset, q.Offset);
-  c.Int(where, s, key::kLength, q.Length);
+void CheckShown(TCheck& c, const std::string& where, const TValues& s, const TShownTask& shown) {
+  for (const TShownKey& k : kShownKeys)
+    if (k.Number != nullptr)
+      c.Int(where, s, k.Key, k.Number(shown));
+    else
+      c.Text(where, s, k.Key, shown.Variant->Answer);
 }
 
 void CheckScore(TCheck& c, const std::string& where, const TValues& s, const TScore& score) {
-  c.Int(where, s, key::kComp, score.Comp);
-  c.Int(where, s, key::kMark, score.Mark);
-  c.Int(where, s, key::kOurB, score.OurB);
-  c.Int(where, s, key::kTopB, score.TopB);
-  c.Int(where, s, key::kMaxB, score.MaxB);
-  c.Int(where, s, key::kBall, score.Ball);
+  for (const TScoreKey& k : kScoreKeys) c.Int(where, s, k.Key, score.*k.Figure);
 }
 
 }  // namespace
-
-bool StampSeconds(std::string_view t, std::int64_t& seconds) {
-  // "yyyy.mm.dd hh:nn:ss"
-  static constexpr char kPattern[] = "0000.00.00 00:00:00";
-  if (t.size() != sizeof kPattern - 1) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (kPattern[i] == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != kPattern[i]) return false;
-  const auto num = [&](std::size_t at, std::size_t len) {
-    std::int64_t n = 0;
-    for (std::size_t i = at; i < at + len; ++i) n = n * 10 + (t[i] - '0');
-    return n;
-  };
-  std::int64_t y = num(0, 4), m = num(5, 2), d = num(8, 2);
-  if (m < 1 || m > 12 || d < 1 || d > 31 || num(11, 2) > 23 || num(14, 2) > 59 || num(17, 2) > 59)
-    return false;
-  // Days from a civil date (proleptic Gregorian calendar).
-  y -= m <= 2;
-  const std::int64_t era = y / 400, yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  seconds = days * 86400 + num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2);
-  return true;
-}
 
 TAuditor::TAuditor(const TBank& bank) : bank_(bank) {
   // What a new protocol of this bank records: the bank's header values, with
@@ -272,11 +231,7 @@ TAuditor::TAuditor(const TBank& bank) : bank_(bank) {
   head.RawScore = bank.RawScore;
   head.FinScore = ConvertsToFinalScore(bank.Comment) ? 1 : bank.FinScore;
   WriteBankHeader(head, bank.Counter, static_cast<std::int32_t>(bank.Director.size()), header_);
-  // Registration, the questionnaire's pages when the test has them, the test.
-  steps_.push_back(11);
-  if (bank.Question > 0) steps_.push_back(21);
-  if (bank.Question == 1) steps_.push_back(22);
-  steps_.push_back(31);
+  steps_ = SessionSteps(bank.Question);
 }
 
 namespace {
@@ -317,8 +272,8 @@ class TProtocolAudit {
     if (!ClipInRange()) return;
     Positions();
     if (clip_ > bank_.Counter) {
-      c_.Stamp(StepName(31), store_.Section(StepName(31)), key::kFinish, stamp_);
-      c_.Stamp(StepName(0), store_.Section(StepName(0)), key::kFinish, stamp_);
+      c_.Stamp(StepName(kStepTest), store_.Section(StepName(kStepTest)), key::kFinish, stamp_);
+      c_.Stamp(StepName(kStepOver), store_.Section(StepName(kStepOver)), key::kFinish, stamp_);
     }
   }
 
@@ -368,9 +323,9 @@ class TProtocolAudit {
 
   // The session's first opening, then each step in turn up to "Info/Step".
   void Steps() {
-    const TSec* opened = store_.Section(StepName(0));
-    c_.Visited(StepName(0), opened);
-    stamp_ = c_.Stamp(StepName(0), opened, key::kLaunch, stamp_);
+    const TSec* opened = store_.Section(StepName(kStepOver));
+    c_.Visited(StepName(kStepOver), opened);
+    stamp_ = c_.Stamp(StepName(kStepOver), opened, key::kLaunch, stamp_);
     step_ = ReadNumber(info_, key::kStep, 0);
     const auto at = std::find(steps_.begin(), steps_.end(), step_);
     if (at == steps_.end()) {
@@ -400,7 +355,7 @@ class TProtocolAudit {
   // exactly; false when the session never reached the test window.
   bool ClipInRange() {
     const std::int32_t d = bank_.Counter;
-    const bool inTest = step_ == 31;
+    const bool inTest = step_ == kStepTest;
     clip_ = ReadNumber(info_, key::kClip, 0);
     if (clip_ < 0 || clip_ > d + 1 || (!inTest && clip_ != 0)) {
       c_.Add(sec::kInfo, key::kClip, std::to_string(clip_),
@@ -456,7 +411,9 @@ class TProtocolAudit {
     std::int64_t from = -1, to = -1;
     const std::string_view launched = c_.Stamp(where, s, key::kLaunch, stamp_, &from);
     stamp_ = launched;
-    CheckShown(c_, where, s, shown, task);
+    CheckShown(
+        c_, where, s,
+        {shown.Task, &task, shown.Ques, &task.Variants[static_cast<std::size_t>(shown.Ques - 1)]});
     std::string_view resp, comp;
     if (!s.Find(key::kResp, resp)) c_.Add(where, key::kResp, kAbsent, "ответ (пустой до ответа)");
     if (!r.Answered && !s.Find(key::kComp, comp)) return;  // on screen, not yet evaluated

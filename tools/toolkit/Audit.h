@@ -66,10 +66,6 @@ class TAuditor {
 // each disagreement kept and the count of the others.
 std::string AuditLine(const std::string& name, const TAudit& audit);
 
-// Seconds since an arbitrary origin of a time stamp "yyyy.mm.dd hh:nn:ss";
-// false when the text is not one.
-bool StampSeconds(std::string_view stamp, std::int64_t& seconds);
-
 // Loads the bank at path with password; throws TToolError with the
 // program's words when it cannot be opened or the password is wrong.
 void LoadBankForAudit(const std::string& path, std::int32_t password, TBank& bank);

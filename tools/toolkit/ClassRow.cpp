@@ -4,6 +4,7 @@
 
 #include "TextOut.h"
 #include "delivery/EndReason.h"
+#include "delivery/SessionRecord.h"
 #include "storage/Catalogue.h"
 
 namespace {
@@ -38,16 +39,16 @@ TStage StageOf(const TMemFile& store, const TResultFacts& f) {
   const bool closed = store.Section(sec::kResult) != nullptr;
   const bool logged = !store.ReadString(StepSection(0), key::kFinish, "").empty();
   const bool timeUp = f.MaxiTime > 0 && std::int64_t{f.MaxiTime} * 60000 < f.Time;
-  const bool inTest = step == 31;
+  const bool inTest = step == kStepTest;
   if (closed || (inTest && (logged || timeUp))) {
     const bool fullPage = store.ReadInteger(sec::kTest, key::kFormular, 0) == 0;
     return fullPage && !closed ? TStage::kResultPage : OverStage(f);
   }
   switch (step) {
-    case 21:
-    case 22:
+    case kStepQuestion1:
+    case kStepQuestion2:
       return TStage::kQuestionnaire;
-    case 31:
+    case kStepTest:
       return f.Clip == 0 ? TStage::kInstruction : TStage::kTask;
     default:
       return TStage::kRegistration;

@@ -1,50 +1,17 @@
 #include "Report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "Audit.h"
+#include "ReportFigures.h"
 #include "TextOut.h"
 #include "delivery/EndReason.h"
 #include "delivery/MulDiv.h"
-#include "storage/Catalogue.h"
 
 namespace {
-
-// One protocol as the report shows it. Its texts are as the file holds
-// them (Windows-1251), escaped only where they are written out.
-struct TRow {
-  std::string Name;
-  bool Loaded = false;
-  bool OtherTest = false;
-  std::size_t Disagreements = 0;
-  TResultFacts Facts;
-  std::int32_t Points = 0;  // "OurB" of the last finished task
-  std::string Fio, Class, School;
-  std::string Day;  // date of the first opening
-  std::vector<TPositionReview> Positions;
-  // Only the figures of a protocol that passed the audit are counted in the
-  // distribution and the statistics of the tasks.
-  bool Counted() const { return Loaded && !OtherTest && Disagreements == 0; }
-};
-
-// Counts of one task, or of one of its variants.
-struct TTally {
-  int Answered = 0;
-  int Right = 0;
-};
-
-struct TTaskStats {
-  std::int32_t Task = 0;
-  int Seen = 0;
-  TTally All;
-  std::map<std::int32_t, TTally> Variants;
-  std::int64_t Seconds = 0;
-  int Timed = 0;
-  TTally Strong, Weak;
-};
 
 // A share as a whole percentage, "—" when there is nothing to share.
 std::string Percent(int part, int whole) {
@@ -68,40 +35,19 @@ std::string Signed(double v) {
   return s;
 }
 
-TRow ReadRow(const TReviewed& r) {
-  TRow row;
-  row.Name = r.Name;
-  if (r.Store == nullptr) return row;
-  const TMemFile& s = *r.Store;
-  row.Loaded = true;
-  row.OtherTest = r.Audit.OtherTest;
-  row.Disagreements = r.Audit.Count();
-  row.Facts = ReadResultFacts(s);
-  // Before the first task (or with a position no session records) there is
-  // no finished task and no points.
-  if (row.Facts.Clip > 0)
-    row.Points = s.ReadInteger(ClipSection(row.Facts.Clip - 1), key::kOurB, 0);
-  row.Fio = s.ReadString(sec::kFormular, key::kFio, "");
-  row.Class = s.ReadString(sec::kFormular, "Class", "");
-  row.School = s.ReadString(sec::kFormular, "Shkola", "");
-  row.Day = s.ReadString(StepSection(0), key::kLaunch, "").substr(0, 10);
-  row.Positions = r.Audit.Positions;
-  return row;
-}
-
-std::string AuditCell(const TRow& r) {
+std::string AuditCell(const TProtocolRow& r) {
   if (!r.Loaded) return "<td class=\"audit bad\">не открылся</td>";
   if (r.OtherTest) return "<td class=\"audit bad\">другой тест</td>";
   if (r.Disagreements == 0) return "<td class=\"audit\">OK</td>";
   return "<td class=\"audit bad\">расхождений: " + std::to_string(r.Disagreements) + "</td>";
 }
 
-void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
+void ParticipantTable(const std::vector<TProtocolRow>& rows, std::ostream& out) {
   out << "<h2>Участники</h2>\n<table id=\"participants\">\n<thead><tr><th>Станция</th>"
          "<th>Номер</th><th>ФИО</th><th>Класс</th><th>Школа</th><th>Время, мин:с</th>"
          "<th>Верных ответов</th><th>Баллов</th><th>Из 100</th><th>Причина завершения</th>"
          "<th>Проверка</th></tr></thead>\n<tbody>\n";
-  for (const TRow& r : rows) {
+  for (const TProtocolRow& r : rows) {
     out << "<tr data-file=\"" << HtmlText(r.Name) << "\""
         << (r.Counted() ? "" : " class=\"flagged\"") << ">";
     if (!r.Loaded || r.OtherTest) {
@@ -122,11 +68,9 @@ void ParticipantTable(const std::vector<TRow>& rows, std::ostream& out) {
 
 // Scores in ten bins (0–9, …, 90–100) as bars, of the protocols that passed
 // the audit; the others are named under the chart.
-void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
-  int bins[10] = {};
-  for (const TRow& r : rows)
-    if (r.Counted()) ++bins[std::clamp(r.Facts.Ball, 0, 100) / 10 - (r.Facts.Ball >= 100)];
-  const int most = std::max(1, *std::max_element(std::begin(bins), std::end(bins)));
+void Histogram(const TReportFigures& f, std::ostream& out) {
+  const std::array<int, 10>& bins = f.Bins;
+  const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
   constexpr int kW = 600, kH = 180, kBar = 50, kGap = 10, kBase = 150, kTall = 120;
   out << "<h2>Распределение оценок (из 100)</h2>\n<svg id=\"histogram\" "
          "xmlns=\"http://www.w3.org/2000/svg\" "
@@ -134,63 +78,23 @@ void Histogram(const std::vector<TRow>& rows, std::ostream& out) {
       << kW << "\" height=\"" << kH << "\" viewBox=\"0 0 " << kW << ' ' << kH
       << "\" role=\"img\">\n";
   for (int i = 0; i < 10; ++i) {
-    const int h = bins[i] * kTall / most;
+    const int count = bins[static_cast<std::size_t>(i)];
+    const int h = count * kTall / most;
     const int x = 10 + i * (kBar + kGap);
-    out << "<rect data-bin=\"" << i << "\" data-count=\"" << bins[i] << "\" x=\"" << x << "\" y=\""
+    out << "<rect data-bin=\"" << i << "\" data-count=\"" << count << "\" x=\"" << x << "\" y=\""
         << kBase - h << "\" width=\"" << kBar << "\" height=\"" << h << "\" fill=\"#4a78b5\"/>";
     out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase - h - 4
-        << "\" text-anchor=\"middle\" font-size=\"12\">" << bins[i] << "</text>";
+        << "\" text-anchor=\"middle\" font-size=\"12\">" << count << "</text>";
     out << "<text x=\"" << x + kBar / 2 << "\" y=\"" << kBase + 16
         << "\" text-anchor=\"middle\" font-size=\"11\">" << i * 10 << "–"
         << (i == 9 ? 100 : i * 10 + 9) << "</text>\n";
   }
   out << "<line x1=\"5\" y1=\"" << kBase << "\" x2=\"" << kW - 5 << "\" y2=\"" << kBase
       << "\" stroke=\"#333\"/>\n</svg>\n";
-  const auto left = std::count_if(rows.begin(), rows.end(), [](const TRow& r) {
-    return r.Loaded && !r.OtherTest && !r.Counted();
-  });
-  if (left > 0)
-    out << "<p class=\"note\" id=\"left-out\">Протоколы с расхождениями (" << left
+  if (!f.LeftOut.empty())
+    out << "<p class=\"note\" id=\"left-out\">Протоколы с расхождениями (" << f.LeftOut.size()
         << ", в таблице участников выделены) не учтены ни в распределении, ни в статистике "
            "заданий: их цифрам нельзя верить.</p>\n";
-}
-
-std::vector<TTaskStats> TaskStats(const TBank& bank, const std::vector<TRow>& rows) {
-  std::vector<TTaskStats> stats(static_cast<std::size_t>(bank.Counter));
-  for (std::size_t t = 0; t < stats.size(); ++t) stats[t].Task = static_cast<std::int32_t>(t + 1);
-  std::vector<const TRow*> ranked;
-  for (const TRow& r : rows)
-    if (r.Counted()) ranked.push_back(&r);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const TRow* a, const TRow* b) { return a->Facts.Ball > b->Facts.Ball; });
-  const std::size_t third = ranked.size() / 3;
-  for (std::size_t i = 0; i < ranked.size(); ++i) {
-    const bool strong = i < third, weak = i >= ranked.size() - third;
-    for (const TPositionReview& p : ranked[i]->Positions) {
-      if (p.Task < 1 || p.Task > bank.Counter) continue;
-      TTaskStats& s = stats[static_cast<std::size_t>(p.Task - 1)];
-      ++s.Seen;
-      if (!p.Answered) continue;
-      const auto tally = [&](TTally& t) {
-        ++t.Answered;
-        t.Right += p.Comp;
-      };
-      tally(s.All);
-      tally(s.Variants[p.Ques]);
-      if (strong && third > 0) tally(s.Strong);
-      if (weak && third > 0) tally(s.Weak);
-      if (p.Seconds >= 0) {
-        s.Seconds += p.Seconds;
-        ++s.Timed;
-      }
-    }
-  }
-  // The hardest first: the least share right; tasks nobody answered last.
-  std::stable_sort(stats.begin(), stats.end(), [](const TTaskStats& a, const TTaskStats& b) {
-    if ((a.All.Answered == 0) != (b.All.Answered == 0)) return b.All.Answered == 0;
-    return std::int64_t{a.All.Right} * b.All.Answered < std::int64_t{b.All.Right} * a.All.Answered;
-  });
-  return stats;
 }
 
 std::string ShareBar(int right, int answered) {
@@ -202,7 +106,7 @@ std::string ShareBar(int right, int answered) {
          std::to_string(w) + "\" height=\"8\" fill=\"" + colour + "\"/></svg>";
 }
 
-void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& out) {
+void TaskTable(const std::vector<TTaskFigures>& tasks, std::ostream& out) {
   out << "<h2>Задания (сначала самые трудные)</h2>\n<p class=\"note\">Верно — доля верных ответов "
          "среди тех, кто ответил на задание («Далее»); по вариантам — то же для каждого варианта. "
          "Время — среднее по тем, кто видел задание один раз (после возобновления сеанса время "
@@ -212,7 +116,7 @@ void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& o
          "<th colspan=\"2\">Верно</th><th>По вариантам</th><th>Время, "
          "мин:с</th><th>Различение</th></tr>"
          "</thead>\n<tbody>\n";
-  for (const TTaskStats& s : TaskStats(bank, rows)) {
+  for (const TTaskFigures& s : tasks) {
     out << "<tr data-task=\"" << s.Task << "\"><td class=\"task\">" << s.Task
         << "</td><td class=\"seen\">" << s.Seen << "</td><td class=\"answered\">" << s.All.Answered
         << "</td><td class=\"right\">" << Percent(s.All.Right, s.All.Answered) << "</td><td>"
@@ -224,14 +128,9 @@ void TaskTable(const TBank& bank, const std::vector<TRow>& rows, std::ostream& o
           << t.Answered << "</span>";
       first = false;
     }
-    out << "</td><td class=\"time\">" << (s.Timed > 0 ? MinSec(RoundDiv(s.Seconds, s.Timed)) : "—")
-        << "</td><td class=\"disc\">";
-    if (s.Strong.Answered > 0 && s.Weak.Answered > 0)
-      out << Signed(static_cast<double>(s.Strong.Right) / s.Strong.Answered -
-                    static_cast<double>(s.Weak.Right) / s.Weak.Answered);
-    else
-      out << "—";
-    out << "</td></tr>\n";
+    out << "</td><td class=\"time\">" << (s.AverageSeconds ? MinSec(*s.AverageSeconds) : "—")
+        << "</td><td class=\"disc\">" << (s.Discrimination ? Signed(*s.Discrimination) : "—")
+        << "</td></tr>\n";
   }
   out << "</tbody>\n</table>\n";
 }
@@ -264,37 +163,31 @@ svg.bar { vertical-align: middle; }
 
 }  // namespace
 
-int WriteReport(const std::string& folder, const std::string& bankPath, std::int32_t password,
-                std::ostream& out, std::ostream& err) {
-  TBank bank;
-  LoadBankForAudit(bankPath, password, bank);
-  const TAuditor auditor(bank);
-  std::vector<TRow> rows;
-  const int status =
-      ReviewFolder(folder, auditor, err, [&](const TReviewed& r) { rows.push_back(ReadRow(r)); });
-  int ours = 0, done = 0, flagged = 0;
-  std::string first, last;
-  for (const TRow& r : rows) {
-    flagged += !r.Loaded || r.OtherTest || r.Disagreements > 0;
-    if (!r.Loaded || r.OtherTest) continue;
-    ++ours;
-    done += DecideEndReason(r.Facts) != TEndReason::Interrupted;
-    if (!r.Counted()) continue;  // its stamps are not to be trusted either
-    if (!r.Day.empty() && (first.empty() || r.Day < first)) first = r.Day;
-    if (r.Day > last) last = r.Day;
-  }
+void WriteReport(const TBank& bank, const TReportFigures& f, std::ostream& out) {
   out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<title>Результаты тестирования</title>\n"
       << kStyle << "</head>\n<body>\n<h1>Результаты тестирования</h1>\n<p>Тест: <b>"
       << HtmlCp(bank.Comment) << "</b>, код предмета " << bank.Subject << ", заданий "
       << bank.Counter << ".</p>\n<p id=\"dates\">"
-      << (first.empty() ? "" : "Дата: " + HtmlCp(first))
-      << (last != first ? " — " + HtmlCp(last) : "")
-      << "</p>\n<p id=\"summary\">Протоколов: " << rows.size() << ", этого теста: " << ours
-      << ", завершено (не прервано): " << done << ", не прошли проверку: " << flagged << ".</p>\n";
-  ParticipantTable(rows, out);
-  Histogram(rows, out);
-  TaskTable(bank, rows, out);
+      << (f.FirstDay.empty() ? "" : "Дата: " + HtmlCp(f.FirstDay))
+      << (f.LastDay != f.FirstDay ? " — " + HtmlCp(f.LastDay) : "")
+      << "</p>\n<p id=\"summary\">Протоколов: " << f.Rows.size() << ", этого теста: " << f.Ours
+      << ", завершено (не прервано): " << f.Done << ", не прошли проверку: " << f.Flagged
+      << ".</p>\n";
+  ParticipantTable(f.Rows, out);
+  Histogram(f, out);
+  TaskTable(f.Tasks, out);
   out << "</body>\n</html>\n";
+}
+
+int WriteReport(const std::string& folder, const std::string& bankPath, std::int32_t password,
+                std::ostream& out, std::ostream& err) {
+  TBank bank;
+  LoadBankForAudit(bankPath, password, bank);
+  const TAuditor auditor(bank);
+  std::vector<TProtocolRow> rows;
+  const int status = ReviewFolder(folder, auditor, err,
+                                  [&](const TReviewed& r) { rows.push_back(ReadProtocolRow(r)); });
+  WriteReport(bank, ComputeReportFigures(bank.Counter, std::move(rows)), out);
   return status;
 }

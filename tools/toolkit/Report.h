@@ -9,5 +9,15 @@
 #include <ostream>
 #include <string>
 
+#include "ReportFigures.h"
+#include "storage/Banker.h"
+
+// The page of a folder of protocols audited against the bank at bankPath:
+// the bank is loaded as for the audit (TToolError when it cannot be), each
+// protocol reviewed (ReviewFolder, whose status this returns) and the page
+// written to out.
 int WriteReport(const std::string& folder, const std::string& bankPath, std::int32_t password,
                 std::ostream& out, std::ostream& err);
+
+// The page of figures worked out already (ComputeReportFigures) for bank.
+void WriteReport(const TBank& bank, const TReportFigures& figures, std::ostream& out);
