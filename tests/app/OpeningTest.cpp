@@ -236,7 +236,9 @@ TEST(ChooseProtocol, TakesTheCopyTheFolderLacksAndWaitsForTheFolderOnlySoLong) {
     EXPECT_EQ(opening.Kind, c.kind);
     EXPECT_EQ(opening.Packed, c.resumed);
     EXPECT_EQ(opening.FromCopy, c.fromCopy);
-    if (c.kind == TOpeningKind::kNew) EXPECT_EQ(files->Get(master.ProtFile), "") << "made empty";
+    if (c.kind == TOpeningKind::kNew) {
+      EXPECT_EQ(files->Get(master.ProtFile), "") << "made empty";
+    }
   }
 }
 
