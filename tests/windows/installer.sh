@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 setup=$(realpath "$1")
 zip=$(realpath "$2")
-source scripts/windows.d/wine-env
+source scripts/lib/wine-env
 tmp=$(mktemp -d)
 drive_c=$WINEPREFIX/drive_c
 # No blank in it: the installer takes /D= unquoted, and wine quotes an

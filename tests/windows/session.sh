@@ -25,7 +25,7 @@ zip=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
-source "$source_root/scripts/windows.d/wine-env"
+source "$source_root/scripts/lib/wine-env"
 export LC_ALL=C.UTF-8
 
 started=$SECONDS
