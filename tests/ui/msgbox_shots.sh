@@ -32,7 +32,7 @@ shot() {
   import -window root "$out/$1.png"
   xdotool key "$4"
   wait "$pid"
-  check "$1: $4 ($out/$1.png) gave" "$5" "$(cat "$tmp/result")"
+  check "$1 ($out/$1.png): what $4 returns" "$5" "$(cat "$tmp/result")"
 }
 
 shot msgbox-error 16 "$(printf 'Не удалось сохранить файл:\n/home/school/005-017.p')" Return 6
