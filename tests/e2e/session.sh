@@ -27,8 +27,9 @@ source_root=$(cd "$here/../.." && pwd)
 
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 
+source "$here/../support/kit.sh"
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-e2e.XXXXXX")
+kit_temp zorkan-e2e
 if [[ -n "${ZORKAN_E2E_SHOTS:-}" ]]; then
   shots=$ZORKAN_E2E_SHOTS
 elif [[ "${CI:-}" == "true" ]]; then
@@ -40,13 +41,11 @@ mkdir -p "$shots"
 rm -f "$shots"/[0-9][0-9]-*.png
 
 xvfb_pid="" wm_pid="" zorkan_pid=""
-passes=0 failures=0 shot_no=0
+shot_no=0
 
 cleanup() {
   local status=$?
-  for pid in "$zorkan_pid" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  stop "$zorkan_pid" "$wm_pid" "$xvfb_pid"
   kill "$watchdog_pid" 2>/dev/null || true
   rm -rf "$tmp"
   exit "$status"
@@ -59,22 +58,13 @@ trap 'exit 143' TERM HUP
 # up: a watcher ends what it started as soon as it is gone.
 remember() { echo "$1" >>"$tmp/pids"; }
 forget() { grep -vx "$1" "$tmp/pids" >"$tmp/pids.new" || true; mv "$tmp/pids.new" "$tmp/pids"; }
-script_pid=$$
-(
-  while kill -0 "$script_pid" 2>/dev/null; do sleep 1; done
+leftovers() {
   if [[ -f "$tmp/pids" ]]; then xargs kill <"$tmp/pids" 2>/dev/null; fi
   rm -rf "$tmp"
-) >/dev/null 2>&1 </dev/null &
-watchdog_pid=$!
+}
+watch_script leftovers
 
 # --- reporting ---------------------------------------------------------------
-
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then pass "$1 = '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
 
 shot() {  # shot NAME: the whole screen, numbered in the order taken
   shot_no=$((shot_no + 1))
@@ -97,32 +87,10 @@ die() {
 
 summary() {
   echo "took $((SECONDS - started)) s; screenshots in $shots"
-  echo "e2e: $passes passed, $failures failed"
+  tally e2e
 }
 
-# --- the X server and the window manager -------------------------------------
-
-start_display() {
-  local n
-  for n in 81 82 83 84 85 86; do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    # -noreset: the keyboard map set below outlives its client.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    remember "$xvfb_pid"
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 50); do
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-      if xdpyinfo >/dev/null 2>&1; then return 0; fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  die "no free display among :81 to :86"
-}
+# --- the keyboard --------------------------------------------------------------
 
 # xdotool types a character that no key carries by remapping a spare key for
 # a moment; a program that reads the keyboard map late then sees the next
@@ -145,43 +113,11 @@ cyrillic_keys() {
   has_cyrillic_keys || die "the Russian letters did not get their keys"
 }
 
-start_wm() {
-  mkdir -p "$tmp/config"
-  XDG_CONFIG_HOME=$tmp/config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  wm_pid=$!
-  remember "$wm_pid"
-  local i
-  for i in $(seq 50); do
-    if [[ "$(wmctrl -m 2>/dev/null)" == *"Name: Openbox"* ]]; then return 0; fi
-    sleep 0.1
-  done
-  cat "$tmp/openbox.log"
-  die "openbox did not start"
-}
-
 # --- windows -----------------------------------------------------------------
-
-find_window() {  # find_window REGEX: the visible window whose title matches
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-
-wait_window() {  # wait_window REGEX [SECONDS]: prints its id or fails
-  local deadline=$((SECONDS + ${2:-10})) w
-  while ((SECONDS <= deadline)); do
-    w=$(find_window "$1")
-    if [[ -n "$w" ]]; then
-      echo "$w"
-      return 0
-    fi
-    if [[ -n "$zorkan_pid" ]] && ! kill -0 "$zorkan_pid" 2>/dev/null; then return 1; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 must_window() {  # must_window REGEX WHAT: waits for it and sees that it has the focus
   local w
-  w=$(wait_window "$1") || die "$2: no window titled /$1/ appeared"
+  w=$(wait_window "$1" 10 "$zorkan_pid") || die "$2: no window titled /$1/ appeared"
   pass "$2: window '$(xdotool getwindowname "$w")' is shown"
   expect_focus "$w" "$2"
   window=$w
@@ -195,14 +131,6 @@ expect_focus() {  # the window that just appeared must take the keyboard
   done
   fail "$2: the window did not take the focus; activating it"
   activate "$1"
-}
-
-activate() { timeout 5 xdotool windowactivate --sync "$1" || true; }
-
-visible() {  # visible ID: the window exists and is mapped
-  local ids
-  ids=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-  [[ $'\n'"$ids"$'\n' == *$'\n'"$1"$'\n'* ]]
 }
 
 wait_gone() {  # wait_gone ID WHAT
@@ -233,7 +161,7 @@ no_box() {  # no message box is open
 
 answer_box() {  # answer_box yes|no WHAT: the question box, focus on "Нет" at first
   local box
-  box=$(wait_window '^Зоркан$') || die "$2: no message box appeared"
+  box=$(wait_window '^Зоркан$' 10 "$zorkan_pid") || die "$2: no message box appeared"
   expect_focus "$box" "$2"
   pass "$2: the message box is shown"
   if [[ "$1" == yes ]]; then xdotool key shift+Tab Return; else xdotool key Return; fi
@@ -242,7 +170,7 @@ answer_box() {  # answer_box yes|no WHAT: the question box, focus on "Нет" at
 
 dismiss_error() {  # dismiss_error WHAT SHOT: an error box with "Да" alone
   local box
-  box=$(wait_window '^Зоркан$') || die "$1: no error box appeared"
+  box=$(wait_window '^Зоркан$' 10 "$zorkan_pid") || die "$1: no error box appeared"
   expect_focus "$box" "$1"
   pass "$1: the error box is shown"
   shot "$2"
@@ -346,7 +274,7 @@ control_close() {
     xev >/dev/null 2>&1 </dev/null &
     pid=$!
     remember "$pid"
-    w=$(wait_window '^Event Tester$') || die "control: xev shows no window"
+    w=$(wait_window '^Event Tester$' 10 "$zorkan_pid") || die "control: xev shows no window"
     expect_focus "$w" "control"
     if [[ "$how" == Alt+F4 ]]; then
       xdotool key alt+F4
@@ -447,9 +375,11 @@ bank_name="Проверка сеанса"
 pass "zorkan-bank built '$bank_name.tst'"
 cp "$zorkan_bin" "$prog/zorkan"
 
-start_display
+# -noreset: the keyboard map set below outlives its client.
+start_xvfb 81 86 -noreset || die "no free display among :81 to :86"
+export DISPLAY=$xvfb_display
 cyrillic_keys
-start_wm
+start_openbox || { cat "$tmp/openbox.log"; die "openbox did not start"; }
 pass "Xvfb and openbox run on $DISPLAY"
 control_close
 
@@ -558,7 +488,7 @@ keys Down Down                 # Публикация: разрешена
 keys Tab; typed "тел. 123-45-67"; keys Return; typed "Анна"
 shot "result-filled"
 keys Escape
-box=$(wait_window '^Зоркан$') || die "leaving: no question"
+box=$(wait_window '^Зоркан$' 10 "$zorkan_pid") || die "leaving: no question"
 wmctrl -i -c "$(printf '0x%x' "$box")"
 sleep 0.5
 visible "$box" && pass "the question box refuses the close request" || fail "the question box closed on a close request"
@@ -663,7 +593,7 @@ click_next "$test_w"
 wait_title "$test_w" "Тест - Задание 1 из 7" "task 1"
 keys 3
 click_exit "$test_w"
-box=$(wait_window '^Зоркан$') || die "exit: no question"
+box=$(wait_window '^Зоркан$' 10 "$zorkan_pid") || die "exit: no question"
 shot "test-exit-question"
 answer_box yes "exit question"
 must_window '^Результат - Сеанс тестирования прерван$' "result page after the exit"
@@ -699,7 +629,7 @@ must_window '^Сеанс$' "opening form"
 keys Tab; typed 4321
 keys Tab Tab; typed 002        # the form proposes 003 now
 keys Return
-box=$(wait_window '^Зоркан$') || die "resumption: no question"
+box=$(wait_window '^Зоркан$' 10 "$zorkan_pid") || die "resumption: no question"
 shot "choice-resume-question"
 answer_box yes "resume question"
 must_window '^Тест - Задание 1 из 7$' "test window on resumption"
@@ -770,4 +700,4 @@ check "csv 001-002.p" "001-002.p,1,2,Петров-Водкин Кузьма,31,8
   "$(awk -F, -v OFS=, '{ $8 = "S"; print }' <<<"$row2")"
 
 summary
-((failures == 0))
+all_passed

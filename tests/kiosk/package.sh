@@ -27,11 +27,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 export LC_ALL=C.UTF-8
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-package.XXXXXX")
+source "$here/../support/kit.sh"
+kit_temp zorkan-package
 chmod 755 "$tmp"
 session_log=$tmp/session.log
 installed_by_us=no
-source "$here/kit.sh"
+source "$here/session-kit.sh"
 
 # Where the package puts anything, and the protocols' folder.
 roots=(/opt/zorkan /etc/zorkan /usr/libexec/zorkan /usr/share/zorkan /var/lib/zorkan)
@@ -63,7 +64,7 @@ trap 'exit 143' TERM HUP
 
 summary() {
   echo "took $((SECONDS - started)) s"
-  echo "package: $passes passed, $failures failed"
+  tally package
 }
 die() {
   fail "$*"
@@ -167,12 +168,12 @@ check "the session's name" "Зоркан — тестирование" \
 if [[ $(id -u) -ne 0 ]]; then
   echo "NOTE: not root: the package is not installed"
   summary
-  exit $((failures > 0))
+  if all_passed; then exit 0; else exit 1; fi
 fi
 if dpkg-query -W -f='${Status}' zorkan 2>/dev/null | grep -q "ok installed"; then
   echo "NOTE: a zorkan package is installed on this machine already: left alone, not installed"
   summary
-  exit $((failures > 0))
+  if all_passed; then exit 0; else exit 1; fi
 fi
 [[ -z "$(left_files)" ]] || die "files of a former installation are in the way: $(left_files)"
 
@@ -242,4 +243,4 @@ rm -f "$made_protocol" "$copied_bank"
 rmdir "$protocols" "$banks" /var/lib/zorkan
 
 summary
-((failures == 0))
+all_passed

@@ -51,12 +51,13 @@ command -v debootstrap >/dev/null || {
 }
 
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/var/tmp}/zorkan-pristine.XXXXXX")
+source "$here/../support/kit.sh"
+kit_temp zorkan-pristine "${TMPDIR:-/var/tmp}"
 root=$tmp/root
 mounts=$tmp/mounts  # what is mounted into the root, one a line, in order
 : >"$mounts"
 session_log=/dev/null
-source "$here/kit.sh"
+source "$here/session-kit.sh"
 
 # Unmounts what was mounted into the root, the last first; removes the run's
 # folder only when nothing is mounted under it any more, and never crosses
@@ -92,17 +93,11 @@ trap 'exit 143' TERM HUP
 
 # Killed outright (say, by a test runner's time-out), this script cannot clean
 # up: a watcher unmounts and removes as soon as it is gone.
-script_pid=$$
-(
-  trap '' INT TERM HUP
-  while kill -0 "$script_pid" 2>/dev/null; do sleep 1; done
-  release
-) >/dev/null 2>&1 </dev/null &
-watchdog_pid=$!
+watch_script --stay release
 
 summary() {
   echo "took $((SECONDS - started)) s"
-  echo "pristine: $passes passed, $failures failed"
+  tally pristine
 }
 die() {
   fail "$*"
@@ -240,4 +235,4 @@ for path in /var/lib/zorkan/protocols /etc/zorkan /opt/zorkan /usr/bin/zorkan-st
 done
 
 summary
-((failures == 0))
+all_passed

@@ -53,7 +53,8 @@ for tool in "${tools[@]}"; do
 done
 
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-kiosk.XXXXXX")
+source "$here/../support/kit.sh"
+kit_temp zorkan-kiosk
 chmod 755 "$tmp"
 if [[ -n "${ZORKAN_KIOSK_SHOTS:-}" ]]; then
   shots=$ZORKAN_KIOSK_SHOTS
@@ -67,12 +68,12 @@ rm -f "$shots"/[0-9][0-9]-*.png
 
 session_log=$tmp/session.log
 xvfb_pid="" shot_no=0 last_shot=""
-source "$here/kit.sh"
+source "$here/session-kit.sh"
 
 cleanup() {
   local status=$?
   stop_session
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop "$xvfb_pid"
   rm -rf "$tmp"
   exit "$status"
 }
@@ -82,7 +83,7 @@ trap 'exit 143' TERM HUP
 
 summary() {
   echo "took $((SECONDS - started)) s; screenshots in $shots"
-  echo "kiosk: $passes passed, $failures failed"
+  tally kiosk
 }
 die() {
   fail "$*"
@@ -161,33 +162,14 @@ full_screen() {
     fail "$1: the backdrop shows beside it ($last_shot)"
 }
 
-# The x11 back end's screen: an Xvfb on a free display (:91 to :96) that
-# the session's user may use.
-start_screen() {
-  local n i
-  for n in 91 92 93 94 95 96; do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -ac >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    x_screen=":$n"
-    for i in $(seq 50); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      DISPLAY=$x_screen xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  die "no free display among :91 to :96"
-}
-
 # --- the session ---------------------------------------------------------------
 
 echo "--- the kiosk session through its launcher, $backend back end"
 backend_env=(WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1)
 if [[ $backend == x11 ]]; then
-  start_screen
+  # The x11 back end's screen, which the session's user may use.
+  start_xvfb 91 96 -ac || die "no free display among :91 to :96"
+  x_screen=$xvfb_display
   backend_env=(WLR_BACKENDS=x11 DISPLAY="$x_screen")
 fi
 t0=$(date +%s%N)
@@ -303,4 +285,4 @@ check "the protocol's mode (the session's account's alone)" 600 "$(stat -c %a "$
 [[ -n "$(value Step00 Finish)" ]] && pass "Step00/Finish is set" || fail "Step00/Finish is not set"
 
 summary
-((failures == 0))
+all_passed

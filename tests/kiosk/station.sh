@@ -29,15 +29,10 @@ export ZORKAN_SESSION=$packaging/zorkan-session ZORKAN_BANK=$build/tools/zorkan-
 station=$packaging/zorkan-station
 user=pupil
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-station.XXXXXX")
+source "$here/../support/kit.sh"
+kit_temp zorkan-station
 chmod 755 "$tmp"  # the station's account must reach into the roots
 trap 'rm -rf "$tmp"' EXIT
-passes=0 failures=0
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then pass "$1 = '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
 
 # A system as the package and a login manager leave it, with no station
 # account and no automatic login: make_root DIR MANAGER.
@@ -240,5 +235,5 @@ for usage in "${usages[@]}"; do
   check "zorkan-station $args: exit status" "$expected" "$status"
 done
 
-echo "station: $passes passed, $failures failed"
-((failures == 0))
+tally station
+all_passed

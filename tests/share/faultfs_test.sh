@@ -12,13 +12,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/mount.sh"
+source "$here/../support/kit.sh"
 
-fs_dir=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-faultfs.XXXXXX")
+kit_temp zorkan-faultfs
+fs_dir=$tmp
 trap 'share_cleanup; rm -rf "$fs_dir"' EXIT
 trap 'exit 143' TERM INT HUP
-passes=0 failures=0
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [[ -c /dev/fuse ]] || { echo "FAIL: /dev/fuse is missing"; exit 1; }
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null ||
@@ -147,5 +146,5 @@ check=$(ls "$mnt")
 [[ "$check" == "underneath.txt" ]] && pass "the mount point is the plain folder again" ||
   fail "the mount point shows '$check'"
 
-echo "faultfs: $passes passed, $failures failed"
-((failures == 0))
+tally faultfs
+all_passed

@@ -46,6 +46,7 @@ shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
 source "$here/mount.sh"
+source "$here/../support/kit.sh"
 
 faults=(hang-short hang eio unmount hang-fsync)
 moments=(opening test result)
@@ -55,7 +56,7 @@ rows=("$@")
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-share.XXXXXX")
+kit_temp zorkan-share
 if [[ -n "${ZORKAN_E2E_SHOTS:-}" ]]; then
   shots=$ZORKAN_E2E_SHOTS
 elif [[ "${CI:-}" == "true" ]]; then
@@ -83,7 +84,7 @@ all_mounts_gone() { ! awk -v d="$tmp/" 'index($5, d) == 1 { f = 1 } END { exit !
 cleanup() {
   local status=$? dir
   for dir in "$tmp"/s-*; do end_session_leftovers "$dir"; done
-  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  stop "$wm_pid" "$xvfb_pid"
   kill "$watchdog_pid" 2>/dev/null || true
   all_mounts_gone && rm -rf "$tmp"
   exit "$status"
@@ -95,25 +96,19 @@ trap 'exit 143' TERM HUP
 
 # Killed outright (say, by a test runner's time-out), this script cannot clean
 # up: a watcher does it as soon as it is gone.
-script_pid=$$
-(
-  while kill -0 "$script_pid" 2>/dev/null; do sleep 1; done
+leftovers() {
+  local dir
   for dir in "$tmp"/s-*; do end_session_leftovers "$dir"; done
   xargs kill <"$tmp/pids" 2>/dev/null
   all_mounts_gone && rm -rf "$tmp"
-) >/dev/null 2>&1 </dev/null &
-watchdog_pid=$!
+}
+watch_script leftovers
 
 # --- reporting ---------------------------------------------------------------
-# Every check is written to $tmp/checks as "ROW PASS|FAIL"; sessions run in
-# subshells and add to it.
+# Every check is recorded with its row (the kit's $kit_checks, "ROW
+# PASS|FAIL"); sessions run in subshells and add to it.
 
 row=setup
-pass() { echo "PASS [$row]: $*"; echo "$row PASS" >>"$tmp/checks"; }
-fail() { echo "FAIL [$row]: $*"; echo "$row FAIL" >>"$tmp/checks"; }
-check() {  # check WHAT EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then pass "$1 = '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
 die() {
   fail "$*"
   shot "fatal-$row"
@@ -127,26 +122,7 @@ shot() {  # shot NAME: the whole screen
 }
 shot_no=0
 
-# --- the X server, the window manager, windows and keys --------------------
-
-start_display() {
-  local n i
-  for n in 91 92 93 94 95 96; do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    echo "$xvfb_pid" >>"$tmp/pids"
-    export DISPLAY=":$n"
-    for i in $(seq 50); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  die "no free display among :91 to :96"
-}
+# --- the keyboard, windows and keys ------------------------------------------
 
 # The Russian letters get keys of their own (keycodes 208 to 240), so that
 # xdotool types them without remapping a key under the program.
@@ -160,35 +136,6 @@ cyrillic_keys() {
   done
   xmodmap - <<<"$map" || die "xmodmap could not give the Russian letters keys"
 }
-
-start_wm() {
-  mkdir -p "$tmp/config"
-  XDG_CONFIG_HOME=$tmp/config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  wm_pid=$!
-  echo "$wm_pid" >>"$tmp/pids"
-  local i
-  for i in $(seq 50); do
-    [[ "$(wmctrl -m 2>/dev/null)" == *"Name: Openbox"* ]] && return 0
-    sleep 0.1
-  done
-  die "openbox did not start"
-}
-
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-
-wait_window() {  # wait_window REGEX SECONDS: prints the id, or fails
-  local deadline=$((SECONDS * 10 + ${2} * 10)) w
-  while ((SECONDS * 10 <= deadline)); do
-    w=$(find_window "$1")
-    [[ -n "$w" ]] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-visible() { [[ $'\n'"$(xdotool search --onlyvisible --name '.' 2>/dev/null)"$'\n' == *$'\n'"$1"$'\n'* ]]; }
-
-activate() { timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 must_window() {  # must_window REGEX WHAT [SECONDS]: sets $window
   window=$(wait_window "$1" "${3:-10}") || die "$2: no window titled /$1/"
@@ -567,9 +514,10 @@ cp "$here/bank.json" "$tmp/bank/"
 cp "$source_root"/demo/pictures/*.png "$tmp/bank/pictures/"
 "$bank_tool" build "$tmp/bank/bank.json" "$prog/Проверка папки.tst" >/dev/null || die "zorkan-bank build failed"
 cp "$zorkan_bin" "$prog/zorkan"
-start_display
+start_xvfb 91 96 -noreset || die "no free display among :91 to :96"
+export DISPLAY=$xvfb_display
 cyrillic_keys
-start_wm
+start_openbox || die "openbox did not start"
 pass "Xvfb and openbox run on $DISPLAY"
 
 # The rows asked for, as sessions: "NAME FAULT MOMENTS".
@@ -596,7 +544,7 @@ for s in "${sessions[@]}"; do
   # A moment the session never reached has no check: it failed.
   if [[ $fault != none ]]; then
     for m in $ms; do
-      grep -q "^$fault@$m " "$tmp/checks" || { row=$fault@$m; fail "not reached"; }
+      grep -q "^$fault@$m " "$kit_checks" || { row=$fault@$m; fail "not reached"; }
     done
   fi
 done
@@ -604,7 +552,7 @@ done
 echo "--- rows"
 awk '{ n[$1]++; if ($2 == "FAIL") f[$1]++ }
   END { for (r in n) printf "%-20s %s (%d checks, %d failed)\n", r, f[r] ? "FAIL" : "PASS", n[r], f[r] }' \
-  "$tmp/checks" | sort
+  "$kit_checks" | sort
 echo "took $((SECONDS - started)) s; screenshots in $shots"
-echo "share: $(grep -c ' PASS$' "$tmp/checks") passed, $(grep -c ' FAIL$' "$tmp/checks") failed"
-! grep -q ' FAIL$' "$tmp/checks"
+tally share
+all_passed

@@ -23,17 +23,16 @@ planted=$(realpath "$1")
 programs=("$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")")
 
 export LC_ALL=C.UTF-8
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-planted.XXXXXX")
+source "$(dirname "$0")/../support/kit.sh"
+kit_temp zorkan-planted
 folder=$tmp/protocols
 mark=$folder/planted-ran
 mkdir -p "$folder"
 xvfb_pid="" zorkan_pid=""
 
 cleanup() {
-  local status=$? pid
-  for pid in "$zorkan_pid" "$xvfb_pid"; do
-    if [[ -n "$pid" ]] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
-  done
+  local status=$?
+  stop "$zorkan_pid" "$xvfb_pid"
   rm -rf "$tmp"
   exit "$status"
 }
@@ -41,13 +40,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-passes=0 failures=0
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-summary() { echo "planted libraries: $passes passed, $failures failed"; }
 die() {
   fail "$*"
-  summary
+  tally "planted libraries"
   exit 1
 }
 no_mark() {  # no_mark WHAT
@@ -80,21 +75,8 @@ pass "the planted library leaves its mark when it is loaded"
 rm -f "$mark"
 
 # The program in an X server of its own, started as scripts/demo starts it.
-for n in 71 72 73 74 75 76; do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    xdpyinfo >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[[ -n "$xvfb_pid" ]] || die "no free display among :71 to :76"
+start_xvfb 71 76 || die "no free display among :71 to :76"
+export DISPLAY=$xvfb_display
 
 run_tools() {  # run_tools ROUND
   local tool status out name
@@ -139,5 +121,5 @@ echo "planted: ${names[*]}"
 run_tools "every library planted"
 run_program "every library planted"
 
-summary
-((failures == 0))
+tally "planted libraries"
+all_passed

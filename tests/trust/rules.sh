@@ -14,7 +14,8 @@ if [[ $# -ne 1 ]]; then
 fi
 compiler=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-rules.XXXXXX")
+source "$here/../support/kit.sh"
+kit_temp zorkan-rules
 trap 'rm -rf "$tmp"' EXIT
 # A folder that only its owner can write, and one that everybody can.
 mkdir -m 755 "$tmp/own"
@@ -23,10 +24,6 @@ mkdir -m 755 "$tmp/open/inner"
 ln -s /usr/lib "$tmp/open/link"  # a link that others may replace
 ln -s "$tmp/open" "$tmp/own/link"  # a link of its own, to a folder that others write
 echo 'int main() { return 0; }' >"$tmp/main.cpp"
-
-passes=0 failures=0
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # shellcheck disable=SC2016  # "$ORIGIN" is the loader's, not the shell's
 # search path | linker option for it | build: fault expected | package: fault expected
@@ -94,5 +91,5 @@ else
   fail "an object file taken for a program: $out"
 fi
 
-echo "search path rules: $passes passed, $failures failed"
-((failures == 0))
+tally "search path rules"
+all_passed

@@ -23,10 +23,9 @@ fi
 mode=$1
 root=$(realpath "$2")
 shift 2
-
-passes=0 failures=0
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/kit.sh"
+kit_temp zorkan-searchpaths
+trap 'rm -rf "$tmp"' EXIT
 
 # An ELF program or shared library (not an object file): its magic and
 # e_type (2 = executable, 3 = shared object or position-independent program).
@@ -112,5 +111,5 @@ for file in "${found[@]}"; do
 done
 ((bad == 0)) && pass "no unsafe search path in ${#found[@]} ELF files under $root"
 
-echo "search paths: $passes passed, $failures failed"
-((failures == 0))
+tally "search paths"
+all_passed

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Shows the message box on a private Xvfb display, takes a screenshot of each
 # box into shots/ (not committed) and answers each with a real key press,
 # checking the result the box returned.
@@ -6,41 +6,39 @@
 #   tests/ui/msgbox_shots.sh [BUILD_DIR] [DISPLAY]
 #
 # Needs Xvfb, xdotool and ImageMagick's import.
-set -eu
+set -euo pipefail
 
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SHOW=${1:-$ROOT/build-msgbox}/tests/ui/msgbox_show
-SCREEN=${2:-:99}
-OUT=$ROOT/shots
-mkdir -p "$OUT"
-RESULT=$(mktemp)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+show=${1:-$root/build-msgbox}/tests/ui/msgbox_show
+screen=${2:-:99}
+out=$root/shots
+mkdir -p "$out"
+source "$root/tests/support/kit.sh"
+kit_temp zorkan-msgbox
+trap 'stop "$xvfb_pid"; rm -rf "$tmp"' EXIT
+xvfb_pid=""
 
-Xvfb "$SCREEN" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB; rm -f "$RESULT"' EXIT
-export DISPLAY="$SCREEN" QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb "${screen#:}" "${screen#:}" || { echo "no Xvfb on $screen" >&2; exit 1; }
+export DISPLAY=$xvfb_display QT_QPA_PLATFORM=xcb
 
 # shot NAME FLAGS TEXT KEY EXPECTED: shows the box, photographs the screen,
 # presses KEY and checks that the box returned EXPECTED.
 shot() {
-  timeout 20 "$SHOW" "$2" "$3" >"$RESULT" &
+  local pid
+  timeout 20 "$show" "$2" "$3" >"$tmp/result" &
   pid=$!
   timeout 10 xdotool search --sync --name 'Зоркан' >/dev/null
   sleep 1
-  import -window root "$OUT/$1.png"
+  import -window root "$out/$1.png"
   xdotool key "$4"
-  wait $pid
-  got=$(cat "$RESULT")
-  if [ "$got" != "$5" ]; then
-    echo "$1: $4 gave $got, expected $5" >&2
-    exit 1
-  fi
-  echo "$1: $OUT/$1.png, $4 gave $got"
+  wait "$pid"
+  check "$1 ($out/$1.png): what $4 returns" "$5" "$(cat "$tmp/result")"
 }
 
 shot msgbox-error 16 "$(printf 'Не удалось сохранить файл:\n/home/school/005-017.p')" Return 6
 shot msgbox-question 292 'Прервать сеанс тестирования?' Escape 7
-LONG='Вы ознакомлены с правилами участия в тестировании, с порядком выполнения заданий'
-shot msgbox-three 3 "$LONG и с ограничением времени, и принимаете их без каких-либо оговорок?" Escape 2
+long='Вы ознакомлены с правилами участия в тестировании, с порядком выполнения заданий'
+shot msgbox-three 3 "$long и с ограничением времени, и принимаете их без каких-либо оговорок?" Escape 2
 shot msgbox-info 64 "$(printf 'Обнаружен одноимённый файл\n005-017.p\nЙод, ёж, щука, уступ, ДЦЩ')" Return 6
+tally "message boxes"
+all_passed

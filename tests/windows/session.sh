@@ -25,11 +25,12 @@ zip=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
-source "$source_root/scripts/windows.d/wine-env"
+source "$source_root/scripts/lib/wine-env"
+source "$here/../support/kit.sh"
 export LC_ALL=C.UTF-8
 
 started=$SECONDS
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorkan-win.XXXXXX")
+kit_temp zorkan-win
 if [[ -n "${ZORKAN_WIN_SHOTS:-}" ]]; then
   shots=$ZORKAN_WIN_SHOTS
 elif [[ "${CI:-}" == "true" ]]; then
@@ -40,20 +41,15 @@ fi
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 xvfb_pid="" wm_pid="" prog_pid=""
-passes=0 failures=0
 
 cleanup() {
   local status=$?
-  for pid in "$prog_pid" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && { wait "$pid" 2>/dev/null || true; }
-  done
+  stop "$prog_pid" "$wm_pid" "$xvfb_pid"
   rm -rf "$tmp"
   exit "$status"
 }
 trap cleanup EXIT
 
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() {
   fail "$*"
   import -window root "$shots/fatal.png" 2>/dev/null || true
@@ -67,24 +63,7 @@ shot() {  # shot NAME: the whole screen, in the Windows run only
   import -window root "$shots/$1.png" 2>/dev/null || echo "note: no screenshot $1"
 }
 
-# --- the display -------------------------------------------------------------
-
-start_display() {
-  local n i
-  for n in 87 88 89 90; do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for i in $(seq 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    kill "$xvfb_pid"
-    xvfb_pid=""
-  done
-  die "no free display among :87 to :90"
-}
+# --- the keyboard --------------------------------------------------------------
 
 # The Russian letters sit where a Russian keyboard has them: the display
 # carries the layouts us and ru as two groups, and xdotool types a Russian
@@ -97,40 +76,13 @@ russian_layout() {
   [[ "$(xmodmap -pke)" == *" Cyrillic_a Cyrillic_A"* ]] || die "no Russian group on $DISPLAY"
 }
 
-start_wm() {
-  mkdir -p "$tmp/config"
-  XDG_CONFIG_HOME=$tmp/config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  wm_pid=$!
-  local i
-  for i in $(seq 50); do
-    [[ "$(wmctrl -m 2>/dev/null)" == *"Name: Openbox"* ]] && return 0
-    sleep 0.1
-  done
-  die "openbox did not start"
-}
-
 # --- windows -----------------------------------------------------------------
 
-wait_window() {  # wait_window REGEX [SECONDS]: prints the id of a visible window
-  local deadline=$((SECONDS + ${2:-30})) w
-  while ((SECONDS <= deadline)); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    if [[ -n "$w" ]]; then
-      echo "$w"
-      return 0
-    fi
-    kill -0 "$prog_pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
 form() {  # form REGEX NAME: waits for the form, focuses it, takes its shot
-  window=$(wait_window "$1") || die "$run: no window titled /$1/"
+  window=$(wait_window "$1" 30 "$prog_pid") || die "$run: no window titled /$1/"
   pass "$run: '$(xdotool getwindowname "$window")' is shown"
   sleep 0.5
-  [[ "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]] ||
-    timeout 5 xdotool windowactivate --sync "$window" || true
+  [[ "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]] || activate "$window"
   shot "$2"
 }
 
@@ -205,7 +157,7 @@ session() {
   shot 04-registration-filled
   keys Return
   local box
-  box=$(wait_window '^Зоркан$') || die "$run: no rules question"
+  box=$(wait_window '^Зоркан$' 30 "$prog_pid") || die "$run: no rules question"
   shot 05-rules-question
   keys shift+Tab Return
 
@@ -241,7 +193,7 @@ session() {
   keys Tab; typed "тел. 123-45-67"
   shot 14-result-filled
   keys Escape
-  wait_window '^Зоркан$' >/dev/null || die "$run: no finish question"
+  wait_window '^Зоркан$' 30 "$prog_pid" >/dev/null || die "$run: no finish question"
   shot 15-finish-question
   keys shift+Tab Return
   local deadline=$((SECONDS + 20))
@@ -270,9 +222,10 @@ rm "$win_prog/Демо.tst"
 cp "$tmp/$bank_name.tst" "$win_prog/"
 cp "$tmp/$bank_name.tst" "$host/src/app/zorkan" "$tmp/Зоркан для Linux/"
 
-start_display
+start_xvfb 87 90 -noreset || die "no free display among :87 to :90"
+export DISPLAY=$xvfb_display
 russian_layout
-start_wm
+start_openbox || die "openbox did not start"
 pass "Xvfb and openbox on $DISPLAY"
 wineserver -p >/dev/null 2>&1 </dev/null || true
 
@@ -336,5 +289,5 @@ for r in linux windows; do
   echo "SWITCH: $r: median ${median:-?} ms of: $times"
 done
 echo "took $((SECONDS - started)) s; screenshots in $shots"
-echo "windows session: $passes passed, $failures failed"
-[[ $failures == 0 ]]
+tally "windows session"
+all_passed

@@ -1,13 +1,9 @@
-# Shared by the kiosk session's tests (session.sh, package.sh); sourced.
-# The caller sets tmp (a folder of its own, removed at the end), session_log
-# and defines die.
+# The kiosk session driven through the test plugin, shared by the kiosk
+# session's tests (session.sh, package.sh, pristine.sh); sourced after
+# ../support/kit.sh. The caller sets tmp (kit_temp), session_log and defines
+# die.
 
-passes=0 failures=0 session_pid=""
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then pass "$1 = '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
+session_pid=""
 session_output() {  # the compositor's per-frame messages left out
   echo "--- session output ---"
   grep -v "Basic output test failed" "$session_log" 2>/dev/null | tail -n 40 || true
