@@ -197,7 +197,9 @@ TEST(FileIo, TemporaryNamesAreThoseOfTheFileAndAWriter) {
     SCOPED_TRACE(c.name);
     unsigned long pid = 0;
     EXPECT_EQ(IsTemporaryOf(c.name, "001-001.p", pid), c.temporary);
-    if (c.temporary) EXPECT_EQ(pid, c.pid);
+    if (c.temporary) {
+      EXPECT_EQ(pid, c.pid);
+    }
   }
 }
 

@@ -63,7 +63,9 @@ TEST_F(SaveQueueTest, ShareThatHangsOrFailsCostsNoSaveAndGetsTheNewestLater) {
       ASSERT_TRUE(queue->Store(save));
       EXPECT_EQ(files->Get(kCopy), save);
     }
-    if (fault == TMode::kHangs) EXPECT_TRUE(files->WaitHanging(1)) << "the share is not asked";
+    if (fault == TMode::kHangs) {
+      EXPECT_TRUE(files->WaitHanging(1)) << "the share is not asked";
+    }
     EXPECT_TRUE(queue->Lagging());
     EXPECT_TRUE(files->Has(PendingMarker(kCopy)));
     files->Set("/share", TMode::kAnswers);
