@@ -50,9 +50,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# die MESSAGE: the failure, and what was on the screen at that moment, in the
+# log itself (CI keeps no screenshots): every visible window's title and the
+# screen's text as tesseract reads it.
 die() {
   fail "$*"
   import -window root "$shots/fatal.png" 2>/dev/null || true
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "on the screen: window '$(xdotool getwindowname "$w" 2>/dev/null)'"
+  done
+  if command -v tesseract >/dev/null 2>&1 && [[ -f "$shots/fatal.png" ]]; then
+    echo "on the screen, read back:"
+    tesseract "$shots/fatal.png" - -l rus+eng 2>/dev/null | grep -v '^\s*$' | head -30 || true
+  fi
   [[ -f "$tmp/program.log" ]] && tail -20 "$tmp/program.log"
   exit 1
 }
