@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
@@ -23,6 +25,7 @@
 #include "ClassModel.h"
 #include "LiveSession.h"
 #include "OrganiserWindow.h"
+#include "QtTexts.h"
 #include "WindowKit.h"
 #include "storage/Catalogue.h"
 #include "storage/Protocol.h"
@@ -199,6 +202,21 @@ TEST_F(WindowTest, AWrongPasswordOrADamagedBankIsSaidInTheProgramsWords) {
     EXPECT_EQ(box->text(), c.message);
     box->close();
   }
+}
+
+// The file dialogs that choose the folder, the bank and where the report
+// goes are Qt's own on Linux: their captions and buttons are Russian too.
+TEST(QtTexts, TheFileDialogsSpeakRussian) {
+  ASSERT_TRUE(InstallQtRussianTexts(*QCoreApplication::instance()))
+      << "no Qt translations on this system (qt6-translations-l10n)";
+  QFileDialog dialog(nullptr, "Сохранить отчёт");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const auto* lookIn = dialog.findChild<QLabel*>("lookInLabel");
+  ASSERT_NE(lookIn, nullptr);
+  EXPECT_NE(lookIn->text(), "Look in:");
+  EXPECT_TRUE(lookIn->text().contains(QRegularExpression("[А-Яа-яЁё]")))
+      << lookIn->text().toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #endif
 
 #include "OrganiserWindow.h"
+#include "QtTexts.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Zorkan");
   QApplication::setApplicationName("zorkan-organiser");
+  InstallQtRussianTexts(app);
   TOrganiserWindow window;
   window.show();
   return QApplication::exec();
