@@ -134,7 +134,7 @@ else
   fail "the package's files differ from the expected ones (above)"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in cage qt6-wayland qt6-qpa-plugins libqt6widgets6 libx11-6 zlib1g; do
+for dep in cage qt6-wayland qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libx11-6 zlib1g; do
   [[ ", $depends," == *", $dep"[,\ ]* ]] && pass "depends on $dep" || fail "no dependency on $dep: $depends"
 done
 dpkg-deb -e "$deb" "$tmp/control"
