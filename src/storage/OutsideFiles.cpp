@@ -1,13 +1,8 @@
 #include "OutsideFiles.h"
 
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <functional>
+
+#include "ChildCall.h"
 
 namespace {
 
@@ -17,57 +12,20 @@ struct TOutcome {
   std::string Payload;  // what it returned besides
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Runs call in a child process: its status byte and payload come back
-// through a pipe. The child dies with the program.
+// through a pipe.
 TOutcome RunOutside(const std::function<char(std::string&)>& call) {
-  TOutcome outcome;
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) return outcome;
-  const pid_t parent = ::getpid();
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-    return outcome;
-  }
-  if (child == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(1);  // the program ended meanwhile
-    ::close(pipe[0]);
+  const TChildAnswer answer = CallInChild([&](std::string& sent) {
     std::string payload;
     const char status = call(payload);
-    const bool sent =
-        WriteAll(pipe[1], &status, 1) && WriteAll(pipe[1], payload.data(), payload.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(pipe[1]);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe[0]);
-  int wstatus = 0;
-  while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && !bytes.empty()) {
+    sent.assign(1, status).append(payload);
+    return true;
+  });
+  TOutcome outcome;
+  if (answer.Answered && answer.Done && !answer.Payload.empty()) {
     outcome.Ran = true;
-    outcome.Status = bytes[0];
-    outcome.Payload = bytes.substr(1);
+    outcome.Status = answer.Payload[0];
+    outcome.Payload = answer.Payload.substr(1);
   }
   return outcome;
 }
