@@ -63,20 +63,6 @@ std::string MakeProtBank(int tasks) {
   return out;
 }
 
-namespace {
-
-void Tick(TFakePlatform& platform, int seconds) {
-  TLocalTime& t = platform.now;
-  t.Second += seconds;
-  t.Minute += t.Second / 60;
-  t.Second %= 60;
-  t.Hour += t.Minute / 60;
-  t.Minute %= 60;
-  platform.ticks += static_cast<std::uint32_t>(seconds) * 1000;
-}
-
-}  // namespace
-
 // One session as the test window records it, position by position.
 void WriteSession(const std::string& bankPath, const std::string& folder, std::int32_t host,
                   std::int32_t user) {
@@ -114,7 +100,7 @@ void WriteSession(const std::string& bankPath, const std::string& folder, std::i
     const TTask& task = m.Bank.Tasks[static_cast<std::size_t>(shown.Task - 1)];
     const TQues& q = task.Variants[static_cast<std::size_t>(shown.Ques - 1)];
     RecordShownTask(s, c, {shown.Task, &task, shown.Ques, &q});
-    Tick(platform, 20 + (k * 7 + user) % 60);
+    platform.Pass(20 + (k * 7 + user) % 60);
     s.WriteInteger(sec::kInfo, key::kTime, static_cast<std::int32_t>(platform.ticks));
     if (k == stop) break;
     const bool right = (k * 31 + user * 17) % 100 < 40 + user % 50;

@@ -32,7 +32,7 @@ TBank ClassBank(int tasks, std::int32_t formular, std::int32_t maxiTime) {
     q.SortID = 0;
     q.TypeID = 2;
     q.Param0 = 0;
-    q.Answer = "1";
+    q.Answer = std::string(1, '1');  // a literal here draws a false overlap warning from GCC 12
   }
   return bank;
 }
@@ -67,15 +67,7 @@ void TLiveSession::Register(const char* fio, const char* group) {
   QApplication::processEvents();
 }
 
-void TLiveSession::Pass(int seconds) {
-  TLocalTime& t = platform_.now;
-  t.Second += seconds;
-  t.Minute += t.Second / 60;
-  t.Second %= 60;
-  t.Hour += t.Minute / 60;
-  t.Minute %= 60;
-  platform_.ticks += static_cast<std::uint32_t>(seconds) * 1000;
-}
+void TLiveSession::Pass(int seconds) { platform_.Pass(seconds); }
 
 void TLiveSession::Next(bool right, int seconds) {
   Pass(seconds);

@@ -164,10 +164,7 @@ std::vector<TSeen> RunPlannedSession(const std::string& bankPath, const std::str
     s.task = static_cast<std::int32_t>(task - master.Bank.Tasks.data()) + 1;
     s.ques = static_cast<std::int32_t>(q - task->Variants.data()) + 1;
     s.seconds = 10 + 7 * k + plan.user;
-    platform.now.Second += s.seconds;
-    platform.now.Minute += platform.now.Second / 60;
-    platform.now.Second %= 60;
-    platform.ticks += static_cast<std::uint32_t>(s.seconds) * 1000;
+    platform.Pass(s.seconds);
     if (plan.stopAfter != 0 && k == plan.stopAfter + 1) {
       form->findChild<QPushButton*>("BN_Exit")->click();
       if (!plan.resume) {

@@ -30,6 +30,16 @@ class TFakePlatform : public TPlatform {
   std::int32_t MemSize() override { return memSize; }
   std::int32_t DriveType(const std::string&) override { return driveType; }
 
+  // Moves the clock and the tick count on by seconds (within a day).
+  void Pass(int seconds) {
+    now.Second += seconds;
+    now.Minute += now.Second / 60;
+    now.Second %= 60;
+    now.Hour += now.Minute / 60;
+    now.Minute %= 60;
+    ticks += static_cast<std::uint32_t>(seconds) * 1000;
+  }
+
   TLocalTime now{2001, 3, 15, 9, 5, 7};
   std::uint32_t ticks = 0;
   int beeps = 0;
