@@ -22,12 +22,6 @@ void Require(bool ok, const char* what) {
   std::exit(2);
 }
 
-std::string Cp(std::string_view utf8) {
-  std::string out;
-  Require(Utf8ToCp1251(utf8, out), "convert a fixture text");
-  return out;
-}
-
 // TimeStamp text of a moment given in seconds after midnight.
 std::string Stamp(int seconds) {
   char buf[32];
@@ -241,6 +235,12 @@ void FillBank(TBenchData& d) {
 }
 
 }  // namespace
+
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  Require(Utf8ToCp1251(utf8, out), "convert a fixture text");
+  return out;
+}
 
 // A name no other run takes: create_directory fails on a folder that exists.
 TBenchFolder::TBenchFolder() {

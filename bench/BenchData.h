@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/Banker.h"
@@ -16,6 +17,10 @@ inline constexpr int kBankVariants = 4;
 inline constexpr int kPageWidth = 800;
 inline constexpr int kPageHeight = 1100;
 inline constexpr std::int32_t kBankKey = 40317;
+
+// A text of the benchmarks' own in the files' Windows-1251; the benchmark
+// ends with a message should it not convert.
+std::string Cp(std::string_view utf8);
 
 // A fresh folder under the system's temporary folder (TMPDIR), removed with
 // its content when the object goes.

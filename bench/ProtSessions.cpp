@@ -1,5 +1,6 @@
 #include "ProtSessions.h"
 
+#include "BenchData.h"
 #include "Floors.h"
 #include "app/Master.h"
 #include "app/Opening.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr std::int32_t kKey = kProtBankKey;
-
-std::string Cp(std::string_view utf8) {
-  std::string out;
-  Check(Utf8ToCp1251(utf8, out), "a text in Windows-1251");
-  return out;
-}
 
 }  // namespace
 

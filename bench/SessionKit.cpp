@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string Cp(std::string_view utf8) {
-  std::string out;
-  Check(Utf8ToCp1251(utf8, out), "a fixture text in Windows-1251");
-  return out;
-}
-
 struct TBlock {
   std::int32_t Offset = 0;
   std::int32_t Length = 0;
